@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Dialog and whole-program
+# tests run on a virtual display.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh" test
+jobs="$(nproc)"
+
+run_suite() { # build-dir, extra cmake args...
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" "${CTEST_ARGS[@]}")
+}
+
+CTEST_ARGS=(-E '^e2e\.')
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite "$root/build-asan" -DTESSARINE_SANITIZE=ON
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+CTEST_ARGS=()
+run_suite "$root/build"

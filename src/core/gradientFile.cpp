@@ -1,0 +1,2 @@
+#include "gradientFile.h"
+// TODO

@@ -1,0 +1,16 @@
+// Gradient files: "#GRADIENT_FILE", the light ramp on line 2, the dark ramp as
+// the rest. Any other file gives the light ramp "*" and the whole text as dark.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct gradientPair {
+    std::string light; // UTF-8
+    std::string dark;  // UTF-8
+};
+
+// Parses a file's raw bytes. CR LF counts as LF, the text ends at the first NUL
+// or 0x1A byte. Valid UTF-8 is kept; otherwise each byte is taken as the
+// Latin-1 character of that value.
+gradientPair parseGradientFile(std::string_view bytes);

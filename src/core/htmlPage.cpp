@@ -1,0 +1,2 @@
+#include "htmlPage.h"
+// TODO

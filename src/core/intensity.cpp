@@ -1,0 +1,2 @@
+#include "intensity.h"
+// TODO

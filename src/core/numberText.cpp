@@ -1,0 +1,2 @@
+#include "numberText.h"
+// TODO

@@ -1,0 +1,2 @@
+#include "preview.h"
+// TODO

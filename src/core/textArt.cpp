@@ -1,0 +1,2 @@
+#include "textArt.h"
+// TODO

@@ -1,0 +1,29 @@
+#include "imageOps.h"
+
+#include "core/preview.h"
+
+wxImage makeThumbnail(const wxImage& source)
+{
+    return source.Scale(thumbnailSize, thumbnailSize);
+}
+
+wxImage makePreview(const wxImage& source, const cutoffSet& cutoffs)
+{
+    wxImage preview = makeThumbnail(source);
+    filterPreview(preview.GetData(), std::size_t(thumbnailSize) * thumbnailSize, cutoffs);
+    return preview;
+}
+
+wxImage makeWorkingCopy(const wxImage& source, long columns, long rows)
+{
+    if (!source.IsOk() || columns <= 0 || rows <= 0)
+        return wxImage();
+    return source.Scale(int(columns), int(rows));
+}
+
+pixelGrid gridOf(const wxImage& image)
+{
+    if (!image.IsOk())
+        return pixelGrid();
+    return pixelGrid{image.GetWidth(), image.GetHeight(), image.GetData()};
+}

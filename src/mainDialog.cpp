@@ -1,0 +1,492 @@
+// The main dialog: control creation, event table, settings at start and exit,
+// and the handlers of every control.
+
+#include "mainDialog.h"
+
+#include "appSettings.h"
+#include "core/gradientFile.h"
+#include "core/htmlPage.h"
+#include "core/numberText.h"
+#include "fileAccess.h"
+#include "imageOps.h"
+#include "resources.h"
+#include "viewerLaunch.h"
+
+#include <wx/busyinfo.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+// ----------------------------------------------------------------------------
+// event table
+// ----------------------------------------------------------------------------
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(mainDialogBox, wxDialog)
+    EVT_CLOSE(mainDialogBox::mainDialogBoxClose)
+    EVT_BUTTON(ID_CONVERTPLAINTEXT, mainDialogBox::convertPlainTextClick)
+    EVT_BUTTON(ID_CONVERTHTML, mainDialogBox::convertHTMLClick)
+    EVT_BUTTON(ID_ABOUTBUTTON, mainDialogBox::aboutButtonClick)
+    EVT_TEXT(ID_PERCENTSCALEHEIGHT, mainDialogBox::percentScaleHeightUpdated)
+    EVT_TEXT(ID_SCALETOPIXELHEIGHT, mainDialogBox::scaleToPixelHeightUpdated)
+    EVT_TEXT(ID_PERCENTSCALEWIDTH, mainDialogBox::percentScaleWidthUpdated)
+    EVT_TEXT(ID_SCALETOPIXELWIDTH, mainDialogBox::scaleToPixelWidthUpdated)
+    EVT_BUTTON(ID_OPENIMAGEBUTTON, mainDialogBox::openImageButtonClick)
+    EVT_BUTTON(ID_OPENGRADIENTBUTTON, mainDialogBox::openGradientButtonClick)
+    EVT_TEXT(ID_SELECTFILTER, mainDialogBox::selectFilterUpdated)
+    EVT_UPDATE_UI(ID_COLORSELECT, mainDialogBox::colorSelectUpdate)
+    EVT_TEXT(ID_CURRENTVALUE, mainDialogBox::currentValueUpdated)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+// ----------------------------------------------------------------------------
+// helpers
+// ----------------------------------------------------------------------------
+
+namespace {
+
+const char* const textFileName = "/tempfile.txt";
+const char* const htmlFileName = "/tempfile.html";
+
+// On GTK the path can lag behind the folder and name right after the dialog
+// closes; those two are always filled.
+wxString chosenPath(const wxFileDialog& dialog)
+{
+    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
+
+std::string utf8Of(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+wxString textOf(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
+long wholeNumberIn(const wxTextCtrl* field)
+{
+    return readWholeNumber(utf8Of(field->GetValue()));
+}
+
+double decimalNumberIn(const wxTextCtrl* field)
+{
+    return readDecimalNumber(utf8Of(field->GetValue()));
+}
+
+// Writes a field only when its text would change; the write raises the
+// field's text event, an unchanged field raises none.
+void setIfDifferent(wxTextCtrl* field, const wxString& text)
+{
+    if (field->GetValue() != text)
+        field->SetValue(text);
+}
+
+// Static texts take their best width where the drawn width would cut them.
+void fitLabel(wxStaticText* label)
+{
+    const wxSize best = label->GetBestSize();
+    const wxSize now = label->GetSize();
+    if (best.x > now.x)
+        label->SetSize(wxSize(best.x, now.y));
+}
+
+} // namespace
+
+wxString temp_dir()
+{
+    wxString folder;
+    if (wxGetEnv("temp", &folder))
+        return folder;
+    return "/tmp/";
+}
+
+// ----------------------------------------------------------------------------
+// construction and destruction
+// ----------------------------------------------------------------------------
+
+mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                             const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style)
+{
+    settings = loadSettings(settingsFileName);
+    CreateGUIControls();
+    wxInitAllImageHandlers();
+}
+
+mainDialogBox::~mainDialogBox()
+{
+    settings->Write(lightGradientSetting.key, lightGradient->GetValue());
+    settings->Write(darkGradientSetting.key, darkGradient->GetValue());
+    saveSettings(*settings, settingsFileName);
+    delete settings;
+}
+
+void mainDialogBox::CreateGUIControls()
+{
+    // The control sizes were drawn for a small dialog font; GTK's default
+    // theme font would clip the labels.
+    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    SetSize(8, 8, 358, 399);
+    SetTitle(_("Brevant Tessarine V. 2.0.1"));
+    Centre(wxBOTH);
+    SetIcon(wxIcon(mainDialogBox_XPM));
+
+    openFileDialog = new wxFileDialog(this, "Select an Image File", "", "", "*.*", wxFD_OPEN);
+
+    convertPlainText = new wxButton(this, ID_CONVERTPLAINTEXT, _("&Plain-Text Convert"), wxPoint(128, 312),
+                                    wxSize(97, 25), 0, wxDefaultValidator, wxT("convertPlainText"));
+    convertHTML = new wxButton(this, ID_CONVERTHTML, _("&HTML Convert"), wxPoint(232, 312), wxSize(97, 25), 0,
+                               wxDefaultValidator, wxT("convertHTML"));
+    aboutButton = new wxButton(this, ID_ABOUTBUTTON, _("&About"), wxPoint(16, 312), wxSize(73, 25), 0,
+                               wxDefaultValidator, wxT("aboutButton"));
+    percentScaleHeight = new wxTextCtrl(this, ID_PERCENTSCALEHEIGHT, _("0"), wxPoint(248, 264), wxSize(65, 21), 0,
+                                        wxDefaultValidator, wxT("percentScaleHeight"));
+    percentScaleHeight->SetMaxLength(0);
+    scaleToPixelHeight = new wxTextCtrl(this, ID_SCALETOPIXELHEIGHT, _("0"), wxPoint(248, 232), wxSize(65, 21), 0,
+                                        wxDefaultValidator, wxT("scaleToPixelHeight"));
+    scaleToPixelHeight->SetMaxLength(0);
+    percentScaleWidth = new wxTextCtrl(this, ID_PERCENTSCALEWIDTH, _("0"), wxPoint(112, 264), wxSize(65, 21), 0,
+                                       wxDefaultValidator, wxT("percentScaleWidth"));
+    percentScaleWidth->SetMaxLength(0);
+    scaleToPixelWidth = new wxTextCtrl(this, ID_SCALETOPIXELWIDTH, _("0"), wxPoint(112, 232), wxSize(65, 21), 0,
+                                       wxDefaultValidator, wxT("scaleToPixelWidth"));
+    scaleToPixelWidth->SetMaxLength(0);
+    openImageButton = new wxButton(this, ID_OPENIMAGEBUTTON, _("&Open Image"), wxPoint(160, 40), wxSize(81, 26), 0,
+                                   wxDefaultValidator, wxT("openImageButton"));
+    openImageButton->SetToolTip(_("Open an Image to Convert"));
+    openImageButton->SetHelpText(_("Select the image to convert"));
+    openGradientButton = new wxButton(this, ID_OPENGRADIENTBUTTON, _("Open &Gradient"), wxPoint(248, 40),
+                                      wxSize(81, 25), 0, wxDefaultValidator, wxT("openGradientButton"));
+
+    lightGradient = new wxTextCtrl(this, ID_LIGHTGRADIENT, readGradient(*settings, lightGradientSetting),
+                                   wxPoint(248, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("lightGradient"));
+    lightGradient->SetMaxLength(0);
+    darkGradient = new wxTextCtrl(this, ID_DARKGRADIENT, readGradient(*settings, darkGradientSetting),
+                                  wxPoint(160, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("darkGradient"));
+    darkGradient->SetMaxLength(0);
+
+    wxArrayString filterItems;
+    filterItems.Add(_("Lower Intensity Cutoff"));
+    filterItems.Add(_("Median Intensity"));
+    filterItems.Add(_("Upper Intensity Cutoff"));
+    selectFilter = new wxComboBox(this, ID_SELECTFILTER, _("Median Intensity"), wxPoint(192, 120), wxSize(137, 21),
+                                  filterItems, wxCB_READONLY, wxDefaultValidator, wxT("selectFilter"));
+
+    colorSelect = new wxSlider(this, ID_COLORSELECT, 0, 0, 256, wxPoint(24, 152), wxSize(249, 33), wxSL_HORIZONTAL,
+                               wxDefaultValidator, wxT("colorSelect"));
+    colorSelect->SetToolTip(_("Select the cutoff / median with this slider."));
+    colorSelect->SetRange(0, 256);
+    colorSelect->SetValue(0);
+
+    currentValue = new wxTextCtrl(this, ID_CURRENTVALUE, _("0"), wxPoint(280, 152), wxSize(49, 21), 0,
+                                  wxDefaultValidator, wxT("currentValue"));
+    currentValue->SetMaxLength(0);
+
+    filterLabel = new wxStaticText(this, ID_FILTERLABEL, _("Filter:"), wxPoint(160, 120), wxSize(29, 17), 0,
+                                   wxT("filterLabel"));
+    gradientLabel = new wxStaticText(this, ID_GRADIENTLABEL, _("Chosen Gradient:"), wxPoint(160, 72),
+                                     wxSize(86, 17), 0, wxT("gradientLabel"));
+    percentLabel = new wxStaticText(this, ID_PERCENTLABEL, _("%"), wxPoint(320, 272), wxSize(12, 17), 0,
+                                    wxT("percentLabel"));
+    percentByLabel = new wxStaticText(this, ID_PERCENTBYLABEL, _("Perc. by"), wxPoint(185, 267), wxSize(43, 17), 0,
+                                      wxT("percentByLabel"));
+    pixelLabel = new wxStaticText(this, ID_PIXELLABEL, _("Px"), wxPoint(320, 232), wxSize(16, 17), 0,
+                                  wxT("pixelLabel"));
+    pixelsByLabel = new wxStaticText(this, ID_PIXELSBYLABEL, _("Pixels by "), wxPoint(184, 233), wxSize(48, 17), 0,
+                                     wxT("pixelsByLabel"));
+    scaleLabel = new wxStaticText(this, ID_SCALELABEL, _("Scale to size: "), wxPoint(32, 234), wxSize(70, 17), 0,
+                                  wxT("scaleLabel"));
+    for (wxStaticText* label :
+         {filterLabel, gradientLabel, percentLabel, percentByLabel, pixelLabel, pixelsByLabel, scaleLabel})
+        fitLabel(label);
+
+    spareGradient = new wxTextCtrl(this, ID_SPAREGRADIENT, _("#&*"), wxPoint(-168, 272), wxSize(73, 21), 0,
+                                   wxDefaultValidator, wxT("spareGradient"));
+    spareGradient->SetMaxLength(0);
+
+    convertBox = new wxStaticBox(this, ID_CONVERTBOX, _("Convert"), wxPoint(8, 208), wxSize(337, 145), 0,
+                                 wxT("convertBox"));
+
+    wxArrayString spareItems;
+    spareItems.Add(_("Higher Intensity Cutoff"));
+    spareItems.Add(_("Lower Intensity Cutoff"));
+    spareItems.Add(_("Median Intensity"));
+    spareFilter = new wxComboBox(this, ID_SPAREFILTER, _("Lower Intensity Cutoff"), wxPoint(176, -64),
+                                 wxSize(161, 22), spareItems,
+                                 wxCB_SIMPLE | wxCB_SORT | wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator,
+                                 wxT("spareFilter"));
+    spareFilter->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                wxT("Courier New")));
+
+    // Not disabled: GTK draws a disabled bitmap faded, and the preview must
+    // show its pixels as they are.
+    imagePreview = new wxStaticBitmap(this, ID_IMAGEPREVIEW, wxBitmap(imagePreview_XPM), wxPoint(34, 30),
+                                      wxSize(114, 114), wxBORDER_DOUBLE, wxT("imagePreview"));
+    imagePreview->SetHelpText(_("click on 'Open Image' to change this image"));
+
+    imageSelectBox = new wxStaticBox(this, ID_IMAGESELECTBOX, _("Image Select / Preformat"), wxPoint(8, 8),
+                                     wxSize(337, 193), 0, wxT("imageSelectBox"));
+
+    // Where the window decorations leave less than the frames need, grow.
+    const wxSize client = GetClientSize();
+    if (client.x < 345 || client.y < 353)
+        SetClientSize(std::max(client.x, 345), std::max(client.y, 353));
+}
+
+// ----------------------------------------------------------------------------
+// application shell
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::mainDialogBoxClose(wxCloseEvent& WXUNUSED(event))
+{
+    Destroy();
+}
+
+void mainDialogBox::aboutButtonClick(wxCommandEvent& event)
+{
+    wxMessageBox(wxEmptyString, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    event.Skip();
+}
+
+// ----------------------------------------------------------------------------
+// picture, cutoffs and preview
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
+{
+    if (openFileDialog->ShowModal() == wxID_OK) {
+        // Decoded aside, so that a file that is no picture keeps the old one.
+        wxImage loaded;
+        {
+            wxBusyCursor busy;
+            loaded.LoadFile(chosenPath(*openFileDialog), wxBITMAP_TYPE_ANY, -1);
+        }
+        if (loaded.IsOk()) {
+            sourceImage = loaded;
+            showLoadedPicture();
+        }
+    }
+    event.Skip();
+}
+
+void mainDialogBox::showLoadedPicture()
+{
+    imagePreview->SetBitmap(wxBitmap(makeThumbnail(sourceImage)));
+    lowerCutoff = 0;
+    medianCutoff = 100;
+    upperCutoff = 256;
+    if (int* cutoff = namedCutoff())
+        colorSelect->SetValue(*cutoff);
+    scaleToPixelWidth->SetValue("60");
+    scaleToPixelHeight->SetValue(loadHeightText(sourceImage.GetWidth(), sourceImage.GetHeight()));
+}
+
+int* mainDialogBox::namedCutoff()
+{
+    cutoffName name;
+    if (!cutoffNamedBy(utf8Of(selectFilter->GetValue()), &name))
+        return nullptr;
+    switch (name) {
+    case cutoffName::lower:
+        return &lowerCutoff;
+    case cutoffName::median:
+        return &medianCutoff;
+    case cutoffName::upper:
+        break;
+    }
+    return &upperCutoff;
+}
+
+void mainDialogBox::renderPreview()
+{
+    imagePreview->SetBitmap(wxBitmap(makePreview(sourceImage, cutoffs())));
+}
+
+void mainDialogBox::colorSelectUpdate(wxUpdateUIEvent& event)
+{
+    currentValue->SetValue(formatWhole(colorSelect->GetValue()));
+    bool changed = false;
+    cutoffName name;
+    if (cutoffNamedBy(utf8Of(selectFilter->GetValue()), &name)) {
+        int* cutoff = namedCutoff();
+        if (colorSelect->GetValue() != *cutoff) {
+            if (!cutoffAccepts(name, colorSelect->GetValue(), cutoffs()))
+                colorSelect->SetValue(*cutoff);
+            *cutoff = colorSelect->GetValue();
+            changed = true;
+        }
+    }
+    if (changed && sourceImage.IsOk())
+        renderPreview();
+    event.Skip();
+}
+
+void mainDialogBox::selectFilterUpdated(wxCommandEvent& event)
+{
+    if (int* cutoff = namedCutoff())
+        colorSelect->SetValue(*cutoff);
+    event.Skip();
+}
+
+void mainDialogBox::currentValueUpdated(wxCommandEvent& event)
+{
+    if (currentValue && colorSelect)
+        colorSelect->SetValue(int(std::clamp(wholeNumberIn(currentValue), 0L, 256L)));
+    event.Skip();
+}
+
+// ----------------------------------------------------------------------------
+// output size fields
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::scaleToPixelWidthUpdated(wxCommandEvent& event)
+{
+    if (sourceImage.IsOk()) {
+        if (scaleUpdateGuard != 0) {
+            --scaleUpdateGuard;
+        } else {
+            scaleUpdateGuard = 1;
+            percentScaleWidth->SetValue(
+                formatFixed(countToPercent(wholeNumberIn(scaleToPixelWidth), sourceImage.GetWidth())));
+        }
+    }
+    event.Skip();
+}
+
+void mainDialogBox::percentScaleWidthUpdated(wxCommandEvent& event)
+{
+    if (sourceImage.IsOk()) {
+        if (scaleUpdateGuard != 0) {
+            --scaleUpdateGuard;
+        } else {
+            scaleUpdateGuard = 1;
+            setIfDifferent(scaleToPixelWidth,
+                           formatWhole(percentToCount(decimalNumberIn(percentScaleWidth), sourceImage.GetWidth())));
+        }
+    }
+    event.Skip();
+}
+
+void mainDialogBox::scaleToPixelHeightUpdated(wxCommandEvent& event)
+{
+    if (sourceImage.IsOk()) {
+        if (scaleUpdateGuard != 0) {
+            scaleUpdateGuard = 0;
+        } else {
+            scaleUpdateGuard = 1;
+            setIfDifferent(percentScaleHeight,
+                           formatFixed(countToPercent(wholeNumberIn(scaleToPixelHeight), sourceImage.GetHeight())));
+        }
+    }
+    event.Skip();
+}
+
+void mainDialogBox::percentScaleHeightUpdated(wxCommandEvent& event)
+{
+    if (sourceImage.IsOk()) {
+        if (scaleUpdateGuard != 0) {
+            scaleUpdateGuard = 0;
+        } else {
+            scaleUpdateGuard = 1;
+            setIfDifferent(scaleToPixelHeight, formatWhole(percentToCount(decimalNumberIn(percentScaleHeight),
+                                                                          sourceImage.GetHeight())));
+        }
+    }
+    event.Skip();
+}
+
+// ----------------------------------------------------------------------------
+// conversions
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::fillEmptyGradient(wxTextCtrl* field, const gradientSetting& setting)
+{
+    if (field->GetValue().empty())
+        field->SetValue(readGradient(*settings, setting));
+}
+
+void mainDialogBox::convert(outputKind kind)
+{
+    const bool html = kind == outputKind::html;
+    wxFileDialog saveDialog(this, "Select or enter a filename to save as.", "", "",
+                            html ? "*Text Files(*.html)|.html|All Files(*.*)|*.*"
+                                 : "*Text Files(*.txt)|.txt|All Files(*.*)|*.*",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    fillEmptyGradient(lightGradient, lightGradientSetting);
+    fillEmptyGradient(darkGradient, darkGradientSetting);
+
+    wxString path = temp_dir() + (html ? htmlFileName : textFileName);
+    if (saveDialogWanted(*settings)) {
+        if (saveDialog.ShowModal() != wxID_OK)
+            return;
+        path = chosenPath(saveDialog);
+    }
+
+    const long rows = wholeNumberIn(scaleToPixelHeight);
+    const long columns = 2 * wholeNumberIn(scaleToPixelWidth);
+    if (!gridSizeFits(columns, rows)) {
+        wxLogError(_("An output of %ld lines of %ld characters is too large; nothing was written."), rows,
+                   columns);
+        return;
+    }
+
+    wxBusyCursor busy;
+    const wxImage working = makeWorkingCopy(sourceImage, columns, rows);
+    if (sourceImage.IsOk() && columns > 0 && rows > 0 && !working.IsOk()) {
+        wxLogError(_("Not enough memory for an output of %ld lines of %ld characters; nothing was written."), rows,
+                   columns);
+        return;
+    }
+
+    atomicFileSink sink(path);
+    if (!sink.isOpen())
+        return;
+    bool written;
+    if (html) {
+        written = writeHtmlPage(gridOf(working), columns, rows, cutoffs(), sink);
+    } else {
+        cutoffSet bounded = cutoffs();
+        written = writeTextArt(gridOf(working), columns, rows, bounded, splitRamp(utf8Of(lightGradient->GetValue())),
+                               splitRamp(utf8Of(darkGradient->GetValue())), sink);
+        lowerCutoff = bounded.lower;
+        upperCutoff = bounded.upper;
+    }
+    if (!written || !sink.commit())
+        return;
+    launchViewer(readViewerCommand(*settings, html ? webBrowserKey : textEditorKey), path,
+                 html ? viewerKind::webBrowser : viewerKind::textEditor);
+}
+
+void mainDialogBox::convertPlainTextClick(wxCommandEvent& event)
+{
+    convert(outputKind::text);
+    event.Skip();
+}
+
+void mainDialogBox::convertHTMLClick(wxCommandEvent& event)
+{
+    convert(outputKind::html);
+    event.Skip();
+}
+
+// ----------------------------------------------------------------------------
+// gradient files
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
+{
+    std::string bytes;
+    if (openFileDialog->ShowModal() == wxID_OK && readWholeFile(chosenPath(*openFileDialog), bytes)) {
+        const gradientPair ramps = parseGradientFile(bytes);
+        lightGradient->SetValue(textOf(ramps.light));
+        darkGradient->SetValue(textOf(ramps.dark));
+    }
+    event.Skip();
+}

@@ -1,0 +1,17 @@
+// Starting the viewer of a new output file, without a shell.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <optional>
+
+enum class viewerKind { textEditor, webBrowser };
+
+// The argument vector: the command split into words as a shell would (quotes
+// respected), then the path as one more argument.
+wxArrayString viewerArguments(const wxString& command, const wxString& path);
+
+// Starts the viewer asynchronously. No command (key absent): the desktop's
+// default application or browser; a command of blanks only: nothing.
+void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind);
