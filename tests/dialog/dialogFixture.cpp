@@ -1,0 +1,82 @@
+#include "dialogFixture.h"
+
+#include <wx/button.h>
+#include <wx/filefn.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool fileExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+void dialogTest::SetUp()
+{
+    char pattern[] = "/tmp/tessarine-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    previousFolder = std::string(wxGetCwd().utf8_str());
+    ASSERT_TRUE(wxSetWorkingDirectory(folder));
+    setenv("temp", folder.c_str(), 1);
+    log = new capturedLog;
+    previousLog = wxLog::SetActiveTarget(log);
+}
+
+void dialogTest::TearDown()
+{
+    if (dialog)
+        closeDialog();
+    wxLog::SetActiveTarget(previousLog);
+    delete log;
+    log = nullptr;
+    wxSetWorkingDirectory(previousFolder);
+    std::string command = "rm -rf '" + folder + "'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "could not remove " << folder;
+}
+
+mainDialogBox* dialogTest::openDialog()
+{
+    dialog = new mainDialogBox(nullptr);
+    wxTheApp->SetTopWindow(dialog);
+    dialog->Show(true);
+    wxYield();
+    return dialog;
+}
+
+void dialogTest::closeDialog()
+{
+    dialog->Close();
+    dialog = nullptr;
+    wxTheApp->ProcessIdle();
+}
+
+void dialogTest::click(int id)
+{
+    wxButton* button = control<wxButton>(id);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void dialogTest::idle()
+{
+    wxTheApp->ProcessIdle();
+}

@@ -1,0 +1,81 @@
+// Shared set-up for dialog tests: a fresh working folder (with an optional
+// config.ini), the real dialog shown on the virtual display, the toolkit's log
+// captured, and helpers to reach controls and run idle passes.
+#pragma once
+
+#include "mainDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <string>
+#include <vector>
+
+// Collects every message the toolkit logs instead of showing message boxes.
+class capturedLog : public wxLog {
+public:
+    std::vector<wxString> messages;
+    std::string all() const
+    {
+        std::string text;
+        for (const wxString& m : messages)
+            text += std::string(m.utf8_str()) + "\n";
+        return text;
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Message)
+            messages.push_back(msg);
+    }
+};
+
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+class dialogTest : public testing::Test {
+protected:
+    // Creates the working folder and makes it current; "temp" points into it.
+    void SetUp() override;
+    // Closes the dialog if still open and restores the log target.
+    void TearDown() override;
+
+    // Writes config.ini in the working folder (before openDialog).
+    void writeConfig(const std::string& text) { writeFileBytes(folder + "/config.ini", text); }
+    std::string configText() const { return readFileBytes(folder + "/config.ini"); }
+
+    // Builds and shows the dialog, as the application does at start-up.
+    mainDialogBox* openDialog();
+    // Sends the close request as the close box does and lets the toolkit
+    // delete the dialog, which saves the settings.
+    void closeDialog();
+
+    template <class T> T* control(int id) const
+    {
+        T* found = dynamic_cast<T*>(wxWindow::FindWindowById(id, dialog));
+        EXPECT_NE(found, nullptr) << "no control " << id;
+        return found;
+    }
+    wxTextCtrl* field(int id) const { return control<wxTextCtrl>(id); }
+    std::string text(int id) const { return std::string(field(id)->GetValue().utf8_str()); }
+
+    // Clicks a button through its real command event.
+    void click(int id);
+    // One idle pass: the slider's update-UI event and pending deletions.
+    void idle();
+
+    std::string folder;
+    mainDialogBox* dialog = nullptr;
+    capturedLog* log = nullptr;
+
+private:
+    wxLog* previousLog = nullptr;
+    std::string previousFolder;
+};
