@@ -238,6 +238,7 @@ void mainDialogBox::CreateGUIControls()
     const wxSize client = GetClientSize();
     if (client.x < 345 || client.y < 353)
         SetClientSize(std::max(client.x, 345), std::max(client.y, 353));
+    Centre(wxBOTH);
 }
 
 // ----------------------------------------------------------------------------

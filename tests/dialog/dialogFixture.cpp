@@ -2,6 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/filefn.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -79,4 +81,16 @@ void dialogTest::click(int id)
 void dialogTest::idle()
 {
     wxTheApp->ProcessIdle();
+}
+
+void dialogTest::loadPicture(const wxImage& image, const std::string& name)
+{
+    const std::string path = folder + "/" + name;
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    openImage(path);
+}
+
+void dialogTest::openImage(const std::string& path)
+{
+    wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
 }

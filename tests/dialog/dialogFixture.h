@@ -7,6 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+// An unexpected or missing modal dialog ends the test process at once with
+// the reason, instead of opening a real dialog that nobody answers.
+class failingModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS failingModalHook
+#include <wx/testing.h>
+
+class failingModalHook : public wxTestingModalHook {
+public:
+    using wxTestingModalHook::wxTestingModalHook;
+
+protected:
+    void ReportFailure(const wxString& msg) override
+    {
+        ADD_FAILURE() << msg.utf8_str().data();
+        std::fprintf(stderr, "modal dialog failure: %s\n", msg.utf8_str().data());
+        std::fflush(stderr);
+        std::abort();
+    }
+};
+
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
@@ -70,6 +93,12 @@ protected:
     void click(int id);
     // One idle pass: the slider's update-UI event and pending deletions.
     void idle();
+
+    // Saves `image` as PNG into the working folder under `name` and opens it
+    // through the real Open Image button, answering the file dialog.
+    void loadPicture(const wxImage& image, const std::string& name = "picture.png");
+    // Opens `path` through the real Open Image button.
+    void openImage(const std::string& path);
 
     std::string folder;
     mainDialogBox* dialog = nullptr;
