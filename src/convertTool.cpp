@@ -1,0 +1,284 @@
+// tessarine-convert: the dialog's conversions on the command line, for one
+// picture or many, with the same rules and byte-identical output.
+
+#include "appSettings.h"
+#include "core/gradientFile.h"
+#include "core/htmlPage.h"
+#include "core/numberText.h"
+#include "core/textArt.h"
+#include "fileAccess.h"
+#include "imageOps.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const versionText = "tessarine-convert 2.0.1";
+
+enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
+
+struct conversionRequest {
+    bool html = false;
+    long width = 60;
+    std::optional<long> height; // from the picture when not given
+    cutoffSet cutoffs;
+    rampText light;
+    rampText dark;
+    wxString output = "-"; // a file, a folder, or "-" for standard output
+};
+
+class standardOutputSink : public byteSink {
+public:
+    bool write(const char* data, std::size_t size) override
+    {
+        return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+    }
+};
+
+std::string utf8Of(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+void describeOptions(wxCmdLineParser& parser)
+{
+    parser.SetLogo("Converts pictures into text art: plain text or an HTML page of coloured asterisks.");
+    parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch("V", "version", "show the version and exit");
+    parser.AddOption("f", "format", "output format: text (default) or html");
+    parser.AddOption("w", "width", "width in characters (default 60; each character takes two cells)");
+    parser.AddOption("H", "height", "height in lines (default: from the picture's proportions, as the dialog does)");
+    parser.AddOption("", "lower", "lower intensity cutoff (default 0)");
+    parser.AddOption("", "median", "median intensity (default 100)");
+    parser.AddOption("", "upper", "upper intensity cutoff (default 256)");
+    parser.AddOption("", "light", "light ramp, darkest character first");
+    parser.AddOption("", "dark", "dark ramp, darkest character first");
+    parser.AddOption("g", "gradient", "gradient file with both ramps");
+    parser.AddOption("o", "output", "output file, folder (for several pictures) or - for standard output (default)");
+    parser.AddParam("picture", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+    parser.SetSwitchChars("-");
+}
+
+// A whole number given on the command line: the whole text must be one.
+bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, long& value)
+{
+    wxString text;
+    if (!parser.Found(name, &text))
+        return true;
+    long number;
+    if (!text.ToCLong(&number) || number < low || number > high) {
+        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, text);
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+// Ramps: --light/--dark, else the gradient file, else config.ini in the
+// working folder, else the built-in ones; an empty ramp falls back like an
+// empty field in the dialog.
+bool chooseRamps(wxCmdLineParser& parser, conversionRequest& request)
+{
+    wxFileConfig* store = loadSettings(settingsFileName);
+    wxString light = readGradient(*store, lightGradientSetting);
+    wxString dark = readGradient(*store, darkGradientSetting);
+    wxString gradientPath;
+    if (parser.Found("gradient", &gradientPath)) {
+        std::string bytes;
+        if (!readWholeFile(gradientPath, bytes)) {
+            delete store;
+            return false;
+        }
+        const gradientPair ramps = parseGradientFile(bytes);
+        light = wxString::FromUTF8(ramps.light.data(), ramps.light.size());
+        dark = wxString::FromUTF8(ramps.dark.data(), ramps.dark.size());
+    }
+    parser.Found("light", &light);
+    parser.Found("dark", &dark);
+    if (light.empty())
+        light = readGradient(*store, lightGradientSetting);
+    if (dark.empty())
+        dark = readGradient(*store, darkGradientSetting);
+    delete store;
+    request.light = splitRamp(utf8Of(light));
+    request.dark = splitRamp(utf8Of(dark));
+    return true;
+}
+
+bool readRequest(wxCmdLineParser& parser, conversionRequest& request)
+{
+    wxString format;
+    if (parser.Found("format", &format)) {
+        if (format != "text" && format != "html") {
+            wxLogError("--format is text or html, not '%s'.", format);
+            return false;
+        }
+        request.html = format == "html";
+    }
+    long height = 0;
+    const bool heightGiven = parser.Found("height");
+    long lower = request.cutoffs.lower, median = request.cutoffs.median, upper = request.cutoffs.upper;
+    if (!readOption(parser, "width", 0, 1'000'000'000, request.width) ||
+        !readOption(parser, "height", 0, 1'000'000'000, height) || !readOption(parser, "lower", 0, 256, lower) ||
+        !readOption(parser, "median", 0, 256, median) || !readOption(parser, "upper", 0, 256, upper))
+        return false;
+    if (heightGiven)
+        request.height = height;
+    if (!(lower < median && median < upper)) {
+        wxLogError("The cutoffs must rise: lower %ld < median %ld < upper %ld does not hold.", lower, median, upper);
+        return false;
+    }
+    request.cutoffs = cutoffSet{int(lower), int(median), int(upper)};
+    parser.Found("output", &request.output);
+    return chooseRamps(parser, request);
+}
+
+// The height the dialog fills in on a load, for the chosen width: the factor
+// kept in single precision, the product truncated to whole lines.
+long heightFor(long width, const wxImage& picture)
+{
+    if (width == 60)
+        return readWholeNumber(loadHeightText(picture.GetWidth(), picture.GetHeight()));
+    const float factor = float(double(width) / picture.GetWidth());
+    return readWholeNumber(formatFixed(double(picture.GetHeight()) * double(factor)));
+}
+
+wxString outputPathFor(const wxString& input, const conversionRequest& request, bool several)
+{
+    if (!several || request.output == "-")
+        return request.output;
+    wxFileName name(input);
+    name.SetPath(request.output);
+    name.SetExt(request.html ? "html" : "txt");
+    return name.GetFullPath();
+}
+
+bool convertOne(const wxString& input, const wxString& output, const conversionRequest& request)
+{
+    wxImage picture;
+    {
+        wxLogNull quiet; // the toolkit's own wording is replaced by one clear line
+        picture.LoadFile(input, wxBITMAP_TYPE_ANY, -1);
+    }
+    if (!picture.IsOk()) {
+        wxLogError("'%s' cannot be read as a picture.", input);
+        return false;
+    }
+    const long rows = request.height ? *request.height : heightFor(request.width, picture);
+    const long columns = 2 * request.width;
+    if (!gridSizeFits(columns, rows)) {
+        wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, rows, columns);
+        return false;
+    }
+    const wxImage working = makeWorkingCopy(picture, columns, rows);
+    if (columns > 0 && rows > 0 && !working.IsOk()) {
+        wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, rows, columns);
+        return false;
+    }
+    cutoffSet cutoffs = request.cutoffs;
+    if (output == "-") {
+        standardOutputSink out;
+        const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
+                                          : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
+                                                         request.dark, out);
+        if (!written)
+            wxLogError("Writing '%s' to standard output failed.", input);
+        return written;
+    }
+    atomicFileSink out(output);
+    if (!out.isOpen())
+        return false;
+    const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
+                                      : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
+                                                     request.dark, out);
+    if (!written || !out.commit()) {
+        wxLogError("'%s' could not be written; nothing was changed.", output);
+        return false;
+    }
+    return true;
+}
+
+void showProgress(std::size_t done, std::size_t total, const wxString& name)
+{
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(wxFileName(name).GetFullName()).c_str());
+    if (done == total)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+int run(int argc, char** argv)
+{
+    wxCmdLineParser parser(argc, argv);
+    describeOptions(parser);
+    for (int i = 1; i < argc; ++i) // --version needs no picture
+        if (wxString(argv[i]) == "--version" || wxString(argv[i]) == "-V") {
+            std::puts(versionText);
+            return exitOk;
+        }
+    switch (parser.Parse(true)) {
+    case -1:
+        return exitOk; // help shown
+    case 0:
+        break;
+    default:
+        return exitUsage;
+    }
+    conversionRequest request;
+    if (!readRequest(parser, request))
+        return exitUsage;
+
+    const std::size_t count = parser.GetParamCount();
+    const bool several = count > 1;
+    if (several && request.output == "-") {
+        wxLogError("Several pictures need --output=FOLDER.");
+        return exitUsage;
+    }
+    if (several && !wxFileName::DirExists(request.output)) {
+        wxLogError("'%s' is not a folder; several pictures need one.", request.output);
+        return exitUsage;
+    }
+    wxInitAllImageHandlers();
+    const bool progress = several && isatty(STDERR_FILENO);
+    int failures = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const wxString input = parser.GetParam(i);
+        if (!convertOne(input, outputPathFor(input, request, several), request))
+            ++failures;
+        if (progress)
+            showProgress(i + 1, count, input);
+    }
+    return failures == 0 ? exitOk : exitSomeFailed;
+}
+
+// Messages go to standard error as plain lines, without time stamps.
+class plainStderrLog : public wxLog {
+protected:
+    void DoLogText(const wxString& message) override
+    {
+        std::fprintf(stderr, "tessarine-convert: %s\n", utf8Of(message).c_str());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) {
+        std::fprintf(stderr, "tessarine-convert: the toolkit could not start\n");
+        return exitUsage;
+    }
+    delete wxLog::SetActiveTarget(new plainStderrLog);
+    return run(argc, argv);
+}
