@@ -264,9 +264,10 @@ int run(int argc, char** argv)
 // Messages go to standard error as plain lines, without time stamps.
 class plainStderrLog : public wxLog {
 protected:
-    void DoLogText(const wxString& message) override
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
-        std::fprintf(stderr, "tessarine-convert: %s\n", utf8Of(message).c_str());
+        if (level <= wxLOG_Message)
+            std::fprintf(stderr, "tessarine-convert: %s\n", utf8Of(message).c_str());
     }
 };
 
