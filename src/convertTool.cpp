@@ -202,11 +202,7 @@ bool convertOne(const wxString& input, const wxString& output, const conversionR
     const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
                                       : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
                                                      request.dark, out);
-    if (!written || !out.commit()) {
-        wxLogError("'%s' could not be written; nothing was changed.", output);
-        return false;
-    }
-    return true;
+    return written && out.commit(); // a failure is logged once by the sink
 }
 
 void showProgress(std::size_t done, std::size_t total, const wxString& name)
