@@ -1,9 +1,13 @@
 #include "appSettings.h"
 
+#include "fileAccess.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
+
+#include <string>
 
 const char* const settingsFileName = "config.ini";
 const gradientSetting lightGradientSetting = {"LightGradient", "*+~-. "};
@@ -16,8 +20,20 @@ wxFileConfig* loadSettings(const wxString& path)
     // A first run has no settings file yet; that is not worth a message.
     if (wxFileName::Exists(path)) {
         wxFileInputStream in(path);
-        if (in.IsOk())
-            return new wxFileConfig(in, wxConvUTF8);
+        if (in.IsOk()) {
+            wxFileConfig* store;
+            {
+                // A line with an empty key ("=x") trips a toolkit assertion,
+                // which would open a box; the store keeps the line as it is.
+                const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+                store = new wxFileConfig(in, wxConvUTF8);
+                wxSetAssertHandler(previous);
+            }
+            // The toolkit's own report does not name the file.
+            if (in.GetLastError() == wxSTREAM_READ_ERROR)
+                wxLogError(_("The settings file '%s' could not be read."), path);
+            return store;
+        }
     }
     wxMemoryInputStream nothing(nullptr, 0);
     return new wxFileConfig(nothing, wxConvUTF8);
@@ -25,18 +41,17 @@ wxFileConfig* loadSettings(const wxString& path)
 
 bool saveSettings(wxFileConfig& store, const wxString& path)
 {
-    wxTempFileOutputStream out(path);
-    if (!out.IsOk())
-        return false;
-    if (!store.Save(out, wxConvUTF8) || !out.IsOk()) {
-        out.Discard();
-        return false;
-    }
-    if (!out.Commit()) {
-        wxLogError("The settings could not be saved to '%s'.", path);
+    // Saved to memory, then through a temporary file renamed over the old
+    // one; a failure leaves the old file and no temporary file behind.
+    wxMemoryOutputStream buffer;
+    if (!store.Save(buffer, wxConvUTF8)) {
+        wxLogError(_("The settings could not be saved to '%s'."), path);
         return false;
     }
-    return true;
+    std::string bytes(buffer.GetLength(), '\0');
+    buffer.CopyTo(bytes.data(), bytes.size());
+    atomicFileSink sink(path);
+    return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
 }
 
 wxString readGradient(wxConfigBase& store, const gradientSetting& setting)

@@ -52,10 +52,16 @@ namespace {
 const char* const textFileName = "/tempfile.txt";
 const char* const htmlFileName = "/tempfile.html";
 
-// On GTK the path can lag behind the folder and name right after the dialog
-// closes; those two are always filled.
+// After a real choice only the chooser's own path is right: a path typed into
+// its location bar, or a file picked from "Recent", lies outside the folder it
+// shows, which is what GetDirectory gives. A dialog answered without being
+// shown (a test hook) leaves that path empty for a while on GTK, but then the
+// folder and name are filled at once.
 wxString chosenPath(const wxFileDialog& dialog)
 {
+    const wxString path = dialog.GetPath();
+    if (!path.empty())
+        return path;
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
@@ -89,12 +95,14 @@ void setIfDifferent(wxTextCtrl* field, const wxString& text)
 }
 
 // Static texts take their best width where the drawn width would cut them.
+// Measured from the label's own font: while the dialog is being built, GTK's
+// best size still uses the theme's larger font and would overlap neighbours.
 void fitLabel(wxStaticText* label)
 {
-    const wxSize best = label->GetBestSize();
+    const int needed = label->GetTextExtent(label->GetLabelText()).x + 1;
     const wxSize now = label->GetSize();
-    if (best.x > now.x)
-        label->SetSize(wxSize(best.x, now.y));
+    if (needed > now.x)
+        label->SetSize(wxSize(needed, now.y));
 }
 
 } // namespace

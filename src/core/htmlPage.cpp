@@ -1,2 +1,165 @@
 #include "htmlPage.h"
-// TODO
+
+#include "intensity.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view pageHeader =
+    "<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>";
+constexpr std::string_view pageFooter = "</body></html>";
+constexpr std::string_view rowEnd = "<br />";
+constexpr char cellStart[] = "<font style='color: RGB(";
+constexpr char cellEnd[] = ")'>*</font>";
+constexpr std::size_t cellStartSize = sizeof cellStart - 1;
+constexpr std::size_t cellEndSize = sizeof cellEnd - 1;
+constexpr std::size_t widestCell = cellStartSize + 3 * 3 + 2 + cellEndSize;
+
+// A cell is three pieces, each one fixed-size store from a table of all 256
+// channel values: the opening text with red and a comma, green and a comma,
+// and blue with the closing text. The sizes say how far each piece reaches.
+struct piece32 {
+    char bytes[32] = {};
+    std::size_t size = 0;
+};
+
+struct piece16 {
+    char bytes[16] = {};
+    std::size_t size = 0;
+};
+
+struct piece4 {
+    char bytes[4] = {};
+    std::size_t size = 0;
+};
+
+template <class piece>
+constexpr piece makePiece(std::string_view before, int value, std::string_view after)
+{
+    piece p{};
+    std::size_t at = 0;
+    for (char c : before)
+        p.bytes[at++] = c;
+    if (value >= 100)
+        p.bytes[at++] = char('0' + value / 100);
+    if (value >= 10)
+        p.bytes[at++] = char('0' + value / 10 % 10);
+    p.bytes[at++] = char('0' + value % 10);
+    for (char c : after)
+        p.bytes[at++] = c;
+    p.size = at;
+    return p;
+}
+
+template <class piece>
+constexpr std::array<piece, 256> makePieces(std::string_view before, std::string_view after)
+{
+    std::array<piece, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        table[v] = makePiece<piece>(before, v, after);
+    return table;
+}
+
+constexpr std::array<piece32, 256> redPieces = makePieces<piece32>({cellStart, cellStartSize}, ",");
+constexpr std::array<piece4, 256> greenPieces = makePieces<piece4>("", ",");
+constexpr std::array<piece16, 256> bluePieces = makePieces<piece16>("", {cellEnd, cellEndSize});
+
+char* putCell(char* at, unsigned red, unsigned green, unsigned blue)
+{
+    std::memcpy(at, redPieces[red].bytes, sizeof(piece32::bytes));
+    at += redPieces[red].size;
+    std::memcpy(at, greenPieces[green].bytes, sizeof(piece4::bytes));
+    at += greenPieces[green].size;
+    std::memcpy(at, bluePieces[blue].bytes, sizeof(piece16::bytes));
+    return at + bluePieces[blue].size;
+}
+
+// What the black and white tests do to a pixel, as masks that keep a
+// channel, clear it or fill it.
+struct channelMasks {
+    unsigned char keep;
+    unsigned char fill;
+};
+
+enum testOutcome : unsigned char { keepsColour, turnsBlack, turnsWhite, undecided };
+
+constexpr channelMasks outcomeMasks[3] = {{0xFF, 0x00}, {0x00, 0x00}, {0x00, 0xFF}};
+
+testOutcome outcomeOf(int thresholdIntensity, const cutoffSet& cutoffs)
+{
+    testOutcome outcome = keepsColour;
+    int measured = thresholdIntensity;
+    if (measured <= cutoffs.lower) {
+        outcome = turnsBlack;
+        measured = thresholdIntensityInline(0, 0, 0);
+    }
+    if (measured >= cutoffs.upper)
+        outcome = turnsWhite;
+    return outcome;
+}
+
+} // namespace
+
+bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
+{
+    const std::size_t blockSize = chunkWriter::blockSizeFor(
+        double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * widestCell + rowEnd.size()) +
+        pageHeader.size() + pageFooter.size());
+    bufferedWriter writer(out, blockSize);
+    chunkWriter chunk(writer, blockSize);
+    chunk.put(pageHeader);
+
+    // Without a working copy every pixel reads as black and the tests cannot
+    // change it; cells outside a grid smaller than the output count as such.
+    const bool havePixels = grid.rgb != nullptr && grid.width > 0 && grid.height > 0;
+    const std::size_t gridWidth = havePixels ? std::size_t(grid.width) : 0;
+    const long gridRows = havePixels ? grid.height : 0;
+    const long pixelsPerRow = std::min<long>(std::max(columns, 0L), long(gridWidth));
+
+    std::array<testOutcome, 256> byThreshold;
+    for (int h = 0; h < 256; ++h)
+        byThreshold[h] = outcomeOf(h, cutoffs);
+    // The per-sum table pays for itself only over many cells.
+    constexpr long manyCells = 1 << 16;
+    std::unique_ptr<testOutcome[]> bySum;
+    if (pixelsPerRow > 0 && gridRows > 0 && double(columns) * double(rows) >= manyCells) {
+        bySum.reset(new testOutcome[maxWeightedSum + 1]);
+        tabulateByWeightedSum(bySum.get(), [&](int h) { return byThreshold[h]; }, undecided);
+    }
+    const long runCells = std::max<long>(1, long(chunk.capacity() / widestCell));
+
+    for (long y = 0; y < rows; ++y) {
+        const long inGrid = y < gridRows ? pixelsPerRow : 0;
+        for (long x = 0; x < columns;) {
+            const long end = std::min(columns, x + runCells);
+            const long gridEnd = std::min(end, std::max(inGrid, x));
+            char* at = chunk.reserve(std::size_t(end - x) * widestCell);
+            if (x < gridEnd) {
+                const unsigned char* p = grid.rgb + (std::size_t(y) * gridWidth + std::size_t(x)) * 3;
+                for (; x < gridEnd; ++x, p += 3) {
+                    testOutcome outcome = bySum ? bySum[thresholdWeightedSum(p[0], p[1], p[2])] : undecided;
+                    if (outcome == undecided)
+                        outcome = byThreshold[thresholdIntensityInline(p[0], p[1], p[2])];
+                    const channelMasks m = outcomeMasks[outcome];
+                    at = putCell(at, (p[0] & m.keep) | m.fill, (p[1] & m.keep) | m.fill, (p[2] & m.keep) | m.fill);
+                }
+            }
+            for (; x < end; ++x)
+                at = putCell(at, 0, 0, 0);
+            chunk.commit(at);
+            if (!chunk.ok())
+                return false;
+        }
+        chunk.put(rowEnd);
+        if (!chunk.ok())
+            return false;
+    }
+    chunk.put(pageFooter);
+    return chunk.finish();
+}

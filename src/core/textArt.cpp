@@ -1,2 +1,452 @@
 #include "textArt.h"
-// TODO
+
+#include "intensity.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+const char* const defaultLightRamp = "*+~-. ";
+const char* const defaultDarkRamp = "#RP&$";
+
+namespace {
+
+bool isContinuation(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// Length of the well-formed UTF-8 sequence starting at `at`, or 1 when the
+// bytes there do not form one (overlong forms, surrogates and values beyond
+// U+10FFFF included), so that a stray byte stays a character of its own.
+std::size_t sequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            secondLow = 0xA0;
+        if (lead == 0xED)
+            secondHigh = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            secondLow = 0x90;
+        if (lead == 0xF4)
+            secondHigh = 0x8F;
+    } else {
+        return 1;
+    }
+    if (text.size() - at < length)
+        return 1;
+    if (byte(at + 1) < secondLow || byte(at + 1) > secondHigh)
+        return 1;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!isContinuation(byte(at + i)))
+            return 1;
+    return length;
+}
+
+// Steps 4 to 6 of the cell rule, from the ramp intensity of the (possibly
+// blackened or whitened) pixel, with the cutoffs already bounded.
+std::size_t rampPosition(int intensity, const cutoffSet& cutoffs, std::size_t lightLength,
+                         std::size_t darkLength, bool* onLightRamp)
+{
+    int t = intensity;
+    if (t > cutoffs.upper)
+        t = cutoffs.upper;
+    if (t < cutoffs.lower)
+        t = cutoffs.lower;
+    // Differences in 64 bits: the cutoffs are arbitrary ints when out of order,
+    // and every such difference is still exact as a double.
+    const bool light = t > cutoffs.median;
+    const long long base = light ? cutoffs.median : cutoffs.lower;
+    const long long top = light ? cutoffs.upper : cutoffs.median;
+    const double fraction = double(t - base) / double(top - base);
+    *onLightRamp = light;
+    return rampIndex(fraction, light ? lightLength : darkLength);
+}
+
+// Step 3 of the cell rule. It keeps a light ramp's divisor positive and a
+// dark ramp's range from starting above every measurable intensity.
+void applyCutoffBounds(cutoffSet& cutoffs)
+{
+    if (cutoffs.upper < 1)
+        cutoffs.upper = 1;
+    if (cutoffs.lower > 254)
+        cutoffs.lower = 254;
+}
+
+// Steps 1 to 3 of the cell rule: the black and white tests and the cutoff
+// bounds. Returns the ramp intensity of the pixel as the tests left it.
+int testedRampIntensity(int red, int green, int blue, cutoffSet& cutoffs)
+{
+    if (thresholdIntensityInline(red, green, blue) <= cutoffs.lower)
+        red = green = blue = 0;
+    if (thresholdIntensityInline(red, green, blue) >= cutoffs.upper)
+        red = green = blue = 255;
+    applyCutoffBounds(cutoffs);
+    return rampIntensityInline(red, green, blue);
+}
+
+// One ramp character, stored so that the common case (at most four bytes) is
+// a single fixed-size copy.
+struct glyph {
+    char bytes[4] = {};
+    const char* longBytes = nullptr; // set only for entries of more than 4 bytes
+    std::size_t size = 0;
+};
+
+glyph glyphOf(const rampText& ramp, std::size_t index)
+{
+    glyph g;
+    if (index >= ramp.size())
+        return g; // an empty ramp writes nothing rather than reading past it
+    const std::string& entry = ramp[index];
+    g.size = entry.size();
+    if (g.size <= sizeof g.bytes)
+        std::memcpy(g.bytes, entry.data(), g.size);
+    else
+        g.longBytes = entry.data();
+    return g;
+}
+
+char* putGlyph(char* at, const glyph& g)
+{
+    std::memcpy(at, g.bytes, sizeof g.bytes);
+    return at + g.size;
+}
+
+char* putAnyGlyph(char* at, const glyph& g)
+{
+    if (g.longBytes == nullptr)
+        return putGlyph(at, g);
+    std::memcpy(at, g.longBytes, g.size);
+    return at + g.size;
+}
+
+// Values in the per-sum tables besides the cell values 0..255.
+constexpr std::uint16_t keepsColour = 0x100;
+constexpr std::uint16_t undecided = 0x200;
+
+// The cell rule as tables, worked out once per conversion after the cutoff
+// bounds are in place. A cell's value is its character's byte when every
+// character of both ramps is one byte, and otherwise a ramp intensity that
+// stands for its character.
+class cellTables {
+public:
+    // The per-sum tables pay for themselves only over many cells.
+    cellTables(const cutoffSet& cutoffs, const rampText& light, const rampText& dark, bool withSumTables)
+    {
+        // Equal values must mean equal characters; a run of intensities on
+        // one character shares the value of its first intensity.
+        std::size_t previousIndex = 0;
+        bool previousLight = false;
+        for (int t = 0; t < 256; ++t) {
+            bool onLight = false;
+            const std::size_t index = rampPosition(t, cutoffs, light.size(), dark.size(), &onLight);
+            glyphs[t] = glyphOf(onLight ? light : dark, index);
+            singleBytes = singleBytes && glyphs[t].size == 1 && glyphs[t].longBytes == nullptr;
+            const bool sameAsPrevious = t > 0 && index == previousIndex && onLight == previousLight;
+            runStart[t] = sameAsPrevious ? runStart[t - 1] : std::uint16_t(t);
+            previousIndex = index;
+            previousLight = onLight;
+        }
+        for (int t = 0; t < 256; ++t)
+            valueOfRamp[t] = singleBytes ? static_cast<unsigned char>(glyphs[t].bytes[0]) : runStart[t];
+        // A pixel that the tests change is black or white, whose ramp
+        // intensity is fixed.
+        for (int h = 0; h < 256; ++h) {
+            int forced = -1;
+            int measured = h;
+            if (measured <= cutoffs.lower) {
+                forced = rampIntensityInline(0, 0, 0);
+                measured = thresholdIntensityInline(0, 0, 0);
+            }
+            if (measured >= cutoffs.upper)
+                forced = rampIntensityInline(255, 255, 255);
+            forcedRamp[h] = forced;
+        }
+        if (withSumTables) {
+            bySum.reset(new std::uint16_t[2 * (maxWeightedSum + 1)]);
+            tabulateByWeightedSum(bySum.get(), [&](int t) { return valueOfRamp[t]; }, undecided);
+            tabulateByWeightedSum(
+                bySum.get() + thresholdPart,
+                [&](int h) { return forcedRamp[h] < 0 ? keepsColour : valueOfRamp[forcedRamp[h]]; }, undecided);
+        }
+        // The tests leave a pixel alone when its threshold intensity lies
+        // above the lower cutoff and below the upper one; strictly between
+        // these two sums that holds whichever way the sum's multiples of 100
+        // are decided.
+        const auto clampedSum = [](long long intensity) {
+            return int(std::clamp(100 * intensity, 0LL, 100LL * 256));
+        };
+        keepAbove = clampedSum(cutoffs.lower + 1LL);
+        keepBelow = clampedSum(std::max<long long>(cutoffs.upper, cutoffs.lower + 1LL));
+    }
+
+    // The rule with both measures in full.
+    std::uint16_t exactValue(int red, int green, int blue) const
+    {
+        const int forced = forcedRamp[thresholdIntensityInline(red, green, blue)];
+        return valueOfRamp[forced < 0 ? rampIntensityInline(red, green, blue) : forced];
+    }
+
+    // The values by weighted sum: first by the ramp sum, for pixels that keep
+    // their colour, then from `thresholdPart` on by the threshold sum, for
+    // the others. Handed out as a plain pointer so that a loop can keep it in
+    // a register: its stores through char pointers could otherwise alias this
+    // object and force a reload per cell.
+    static constexpr int thresholdPart = maxWeightedSum + 1;
+    const std::uint16_t* sumTable() const { return bySum.get(); }
+    int keepsAbove() const { return keepAbove; }
+    int keepsBelow() const { return keepBelow; }
+
+    const glyph& glyphForIntensity(int rampIntensity) const { return glyphs[rampIntensity]; }
+    // Only where not every character is one byte: a value is then an intensity.
+    const glyph& glyphOfValue(std::uint16_t v) const { return glyphs[v]; }
+    bool bytesOnly() const { return singleBytes; }
+
+private:
+    std::array<glyph, 256> glyphs;
+    std::array<std::uint16_t, 256> runStart{};
+    std::array<std::uint16_t, 256> valueOfRamp{};
+    std::array<int, 256> forcedRamp{};
+    std::unique_ptr<std::uint16_t[]> bySum;
+    int keepAbove = 0;
+    int keepBelow = 0;
+    bool singleBytes = true;
+};
+
+constexpr std::string_view lineEnd = "\r\n";
+
+// The loops come in several forms so that one-byte characters, the usual
+// case, are a single store, and large outputs use the per-sum tables.
+template <bool bytesOnly>
+char* putValue(char* at, std::uint16_t v, const cellTables& tables)
+{
+    if constexpr (bytesOnly) {
+        *at = char(v);
+        return at + 1;
+    } else {
+        return putAnyGlyph(at, tables.glyphOfValue(v));
+    }
+}
+
+// Where a cell's value lies in the table by weighted sum.
+inline int sumTableIndex(int thresholdSum, int rampSum, int keepAbove, int keepBelow)
+{
+    const bool keeps = thresholdSum > keepAbove && thresholdSum < keepBelow;
+    return keeps ? rampSum : cellTables::thresholdPart + thresholdSum;
+}
+
+// The same for 32 cells, from their sums.
+inline void sumTableIndicesOf32(const std::uint16_t* thresholdSums, const std::uint16_t* rampSums,
+                                std::uint16_t* indices, int keepAbove, int keepBelow)
+{
+#if defined(__SSE2__)
+    // Every sum and bound is below 2^15, so signed comparisons serve.
+    const __m128i above = _mm_set1_epi16(short(keepAbove));
+    const __m128i below = _mm_set1_epi16(short(keepBelow));
+    const __m128i offset = _mm_set1_epi16(short(cellTables::thresholdPart));
+    for (int at = 0; at < 32; at += 8) {
+        const __m128i threshold = _mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholdSums + at));
+        const __m128i ramp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rampSums + at));
+        const __m128i keeps = _mm_and_si128(_mm_cmpgt_epi16(threshold, above), _mm_cmplt_epi16(threshold, below));
+        const __m128i tested = _mm_add_epi16(threshold, offset);
+        const __m128i index = _mm_or_si128(_mm_and_si128(keeps, ramp), _mm_andnot_si128(keeps, tested));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + at), index);
+    }
+#else
+    for (int i = 0; i < 32; ++i)
+        indices[i] = std::uint16_t(sumTableIndex(thresholdSums[i], rampSums[i], keepAbove, keepBelow));
+#endif
+}
+
+// A cell's value through the table by weighted sum, falling back on the full
+// rule for the few pixels whose sums sit exactly on a change of character.
+inline std::uint16_t valueBySum(const std::uint16_t* bySum, int index, const unsigned char* pixel,
+                                const cellTables& tables)
+{
+    const std::uint16_t v = bySum[index];
+    if (__builtin_expect(v >= keepsColour, 0))
+        return tables.exactValue(pixel[0], pixel[1], pixel[2]);
+    return v;
+}
+
+template <bool bytesOnly, bool bySums>
+char* putCells(char* at, const unsigned char* pixels, long count, const cellTables& tables)
+{
+    long i = 0;
+    const std::uint16_t* const bySum = tables.sumTable();
+    const int keepAbove = tables.keepsAbove();
+    const int keepBelow = tables.keepsBelow();
+    if constexpr (bySums) {
+        // The sums of 32 pixels at a time, then a look-up each.
+        std::uint16_t thresholdSums[32];
+        std::uint16_t rampSums[32];
+        std::uint16_t indices[32];
+        for (; i + 32 <= count; i += 32, pixels += 96) {
+            weightedSumsOf32(pixels, thresholdSums, rampSums);
+            sumTableIndicesOf32(thresholdSums, rampSums, indices, keepAbove, keepBelow);
+            for (int j = 0; j < 32; ++j)
+                at = putValue<bytesOnly>(at, valueBySum(bySum, indices[j], pixels + 3 * j, tables), tables);
+        }
+    }
+    for (; i < count; ++i, pixels += 3) {
+        std::uint16_t v;
+        if (bySums) {
+            const int index = sumTableIndex(thresholdWeightedSum(pixels[0], pixels[1], pixels[2]),
+                                            rampWeightedSum(pixels[0], pixels[1], pixels[2]), keepAbove, keepBelow);
+            v = valueBySum(bySum, index, pixels, tables);
+        } else {
+            v = tables.exactValue(pixels[0], pixels[1], pixels[2]);
+        }
+        at = putValue<bytesOnly>(at, v, tables);
+    }
+    return at;
+}
+
+char* putRepeated(char* at, const glyph& g, long count)
+{
+    for (long i = 0; i < count; ++i)
+        at = putAnyGlyph(at, g);
+    return at;
+}
+
+} // namespace
+
+rampText splitRamp(std::string_view utf8)
+{
+    rampText ramp;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = sequenceLength(utf8, at);
+        ramp.emplace_back(utf8.substr(at, length));
+        at += length;
+    }
+    return ramp;
+}
+
+std::size_t rampIndex(double fraction, std::size_t length)
+{
+    if (length == 0)
+        return 0;
+    const std::size_t last = length - 1;
+    const double x = double(last) * fraction;
+    const double shifted = x + 0.5;
+    // Truncation of anything below 1 (negatives included) gives 0; NaN fails
+    // every comparison and lands here too.
+    if (!(shifted >= 1.0))
+        return 0;
+    if (shifted >= double(last))
+        return last;
+    return std::size_t(shifted);
+}
+
+std::size_t cellRampIndex(int red, int green, int blue, cutoffSet& cutoffs, std::size_t lightLength,
+                          std::size_t darkLength, bool* onLightRamp)
+{
+    const int intensity = testedRampIntensity(red, green, blue, cutoffs);
+    return rampPosition(intensity, cutoffs, lightLength, darkLength, onLightRamp);
+}
+
+bool gridSizeFits(long long columns, long long rows)
+{
+    if (rows <= 0)
+        return true;
+    if (columns > maxGridCells)
+        return false;
+    const long long perRow = std::max(columns, 0LL) + 1; // a line end counts as one cell
+    return perRow <= maxGridCells / rows;
+}
+
+bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                  const rampText& dark, byteSink& out)
+{
+    std::size_t widest = 0;
+    for (const rampText* ramp : {&light, &dark})
+        for (const std::string& entry : *ramp)
+            widest = std::max(widest, entry.size());
+    const std::size_t glyphRoom = std::max(widest, sizeof(glyph::bytes));
+    const std::size_t blockSize =
+        chunkWriter::blockSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
+    bufferedWriter writer(out, blockSize);
+    chunkWriter chunk(writer, blockSize);
+    if (columns <= 0 || rows <= 0) {
+        for (long y = 0; y < rows && chunk.ok(); ++y)
+            chunk.put(lineEnd);
+        return chunk.finish();
+    }
+
+    // Without a working copy every pixel reads as black and the tests cannot
+    // change it; cells outside a grid smaller than the output count as such.
+    const bool havePixels = grid.rgb != nullptr && grid.width > 0 && grid.height > 0;
+    const std::size_t gridWidth = havePixels ? std::size_t(grid.width) : 0;
+    const long gridRows = havePixels ? grid.height : 0;
+    const long pixelsPerRow = std::min<long>(columns, long(gridWidth));
+    const auto rowStart = [&](long y) { return grid.rgb + std::size_t(y) * gridWidth * 3; };
+    const int missingPixelIntensity = rampIntensityInline(0, 0, 0);
+
+    // The first cell's tests see the cutoffs as they came; the bounds it writes
+    // hold for every later cell, and only from then on can the tables be used.
+    bool onLight = false;
+    std::size_t firstIndex;
+    if (gridRows > 0 && pixelsPerRow > 0) {
+        const unsigned char* p = rowStart(0);
+        firstIndex = cellRampIndex(p[0], p[1], p[2], cutoffs, light.size(), dark.size(), &onLight);
+    } else {
+        applyCutoffBounds(cutoffs);
+        firstIndex = rampPosition(missingPixelIntensity, cutoffs, light.size(), dark.size(), &onLight);
+    }
+    const glyph first = glyphOf(onLight ? light : dark, firstIndex);
+    constexpr long manyCells = 1 << 16;
+    const bool bySums = gridRows > 0 && pixelsPerRow > 0 && double(columns) * double(rows) >= manyCells;
+    const cellTables tables(cutoffs, light, dark, bySums);
+    const glyph& missing = tables.glyphForIntensity(missingPixelIntensity);
+    const bool bytesOnly = tables.bytesOnly();
+
+    const long runCells = std::max<long>(1, long(chunk.capacity() / glyphRoom));
+
+    for (long y = 0; y < rows; ++y) {
+        const long inGrid = y < gridRows ? pixelsPerRow : 0;
+        long x = 0;
+        if (y == 0) {
+            chunk.commit(putAnyGlyph(chunk.reserve(glyphRoom), first));
+            x = 1;
+        }
+        while (x < columns) {
+            const long end = std::min(columns, x + runCells);
+            const long gridEnd = std::min(end, std::max(inGrid, x));
+            char* at = chunk.reserve(std::size_t(end - x) * glyphRoom);
+            if (x < gridEnd) {
+                const unsigned char* pixels = rowStart(y) + x * 3;
+                const long count = gridEnd - x;
+                if (bytesOnly)
+                    at = bySums ? putCells<true, true>(at, pixels, count, tables)
+                                : putCells<true, false>(at, pixels, count, tables);
+                else
+                    at = bySums ? putCells<false, true>(at, pixels, count, tables)
+                                : putCells<false, false>(at, pixels, count, tables);
+            }
+            at = putRepeated(at, missing, end - gridEnd);
+            chunk.commit(at);
+            x = end;
+            if (!chunk.ok())
+                return false;
+        }
+        chunk.put(lineEnd);
+        if (!chunk.ok())
+            return false;
+    }
+    return chunk.finish();
+}

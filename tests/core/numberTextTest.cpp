@@ -192,10 +192,10 @@ TEST(numberText, percentToCountKeepsTheProductInExtendedPrecision)
 
 TEST(numberText, formatFixedMatchesPrintf)
 {
-    const double values[] = {0.0,        -0.0,    1.0,       -1.5,    0.1,     9.375,  -1.5625,
-                             0.0000005,  2.5e-6,  1e-7,      -1e-7,   0.5e-6,  1e15,   123456789.123456789,
-                             1e300,      -1e300,  DBL_MAX,   -DBL_MAX, DBL_MIN, 4.9e-324, 2147483647.0,
-                             inf,        -inf};
+    const double values[] = {
+        0.0, -0.0, 1.0, -1.5, 0.1, 9.375, -1.5625, 123456789.123456789, 5e-7, 2.5e-6, 1e-7, -1e-7,
+        1e15, 1e300, -1e300, 2147483647.0, DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, inf, -inf,
+    };
     for (double v : values)
         EXPECT_EQ(formatFixed(v), printfFixed(v)) << v;
     EXPECT_EQ(formatFixed(-0.0), "-0.000000");

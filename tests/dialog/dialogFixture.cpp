@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 std::string readFileBytes(const std::string& path)
 {
@@ -27,6 +28,38 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
 bool fileExists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
+}
+
+namespace {
+
+std::vector<std::string>& foldersToRemove()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void removeFolders()
+{
+    for (const std::string& folder : foldersToRemove()) {
+        const std::string command = "rm -rf '" + folder + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+    }
+}
+
+} // namespace
+
+// Working folders go when the process ends, not after each test: the file
+// dialog GTK built for a test reads its folder asynchronously, and a folder
+// removed under it makes GTK open its own error box at a later test's yield,
+// which no test can answer.
+void removeAtExit(const std::string& folder)
+{
+    // The list first, so that it is destroyed only after the handler ran.
+    std::vector<std::string>& folders = foldersToRemove();
+    static const bool registered = std::atexit(removeFolders) == 0;
+    (void)registered;
+    folders.push_back(folder);
 }
 
 void dialogTest::SetUp()
@@ -49,9 +82,7 @@ void dialogTest::TearDown()
     delete log;
     log = nullptr;
     wxSetWorkingDirectory(previousFolder);
-    std::string command = "rm -rf '" + folder + "'";
-    if (std::system(command.c_str()) != 0)
-        ADD_FAILURE() << "could not remove " << folder;
+    removeAtExit(folder);
 }
 
 mainDialogBox* dialogTest::openDialog()

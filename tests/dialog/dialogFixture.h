@@ -62,6 +62,8 @@ protected:
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// Removes `folder` and everything in it when the test process ends.
+void removeAtExit(const std::string& folder);
 
 class dialogTest : public testing::Test {
 protected:

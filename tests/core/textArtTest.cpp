@@ -1,0 +1,423 @@
+#include "core/textArt.h"
+
+#include "core/intensity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct rgb {
+    unsigned char red, green, blue;
+};
+
+// A picture held by the test, with the grid view the writers take.
+struct picture {
+    picture(int width, int height, std::vector<unsigned char> bytes) : w(width), h(height), data(std::move(bytes)) {}
+    pixelGrid grid() const { return pixelGrid{w, h, data.data()}; }
+    int w, h;
+    std::vector<unsigned char> data;
+};
+
+picture filled(int width, int height, rgb colour)
+{
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < width * height; ++i)
+        bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+    return picture(width, height, bytes);
+}
+
+picture noise(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(std::size_t(width) * height * 3);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(random());
+    return picture(width, height, bytes);
+}
+
+// Every colour once, 4096 x 4096: large enough for the per-sum tables.
+const picture& allColours()
+{
+    static const picture everything = [] {
+        std::vector<unsigned char> bytes;
+        bytes.reserve(std::size_t(3) << 24);
+        for (int red = 0; red < 256; ++red)
+            for (int green = 0; green < 256; ++green)
+                for (int blue = 0; blue < 256; ++blue)
+                    bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                                               static_cast<unsigned char>(blue)});
+        return picture(4096, 4096, std::move(bytes));
+    }();
+    return everything;
+}
+
+// The colours whose weighted sums are whole multiples of 100, the only ones
+// where the sums leave a measure open, in rows of 512 padded with black.
+const picture& coloursOnMultiples();
+
+const picture& coloursOnMultiples()
+{
+    static const picture onMultiples = [] {
+        std::vector<unsigned char> bytes;
+        for (int red = 0; red < 256; ++red)
+            for (int green = 0; green < 256; ++green)
+                for (int blue = 0; blue < 256; ++blue)
+                    if (thresholdWeightedSum(red, green, blue) % 100 == 0 || rampWeightedSum(red, green, blue) % 100 == 0)
+                        bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                                                   static_cast<unsigned char>(blue)});
+        const int width = 512;
+        const int height = int((bytes.size() / 3 + width - 1) / width);
+        bytes.resize(std::size_t(width) * height * 3, 0);
+        return picture(width, height, std::move(bytes));
+    }();
+    return onMultiples;
+}
+
+// The output the cell rule gives, cell by cell.
+std::string textByCellRule(const picture& p, cutoffSet& cutoffs, const rampText& light, const rampText& dark)
+{
+    std::string expected;
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+            const unsigned char* px = &p.data[(std::size_t(y) * p.w + x) * 3];
+            bool onLight = false;
+            const std::size_t index = cellRampIndex(px[0], px[1], px[2], cutoffs, light.size(), dark.size(), &onLight);
+            const rampText& ramp = onLight ? light : dark;
+            if (index >= ramp.size())
+                return "index outside the ramp";
+            expected += ramp[index];
+        }
+        expected += "\r\n";
+    }
+    return expected;
+}
+
+std::string textOf(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                   const rampText& dark)
+{
+    stringSink sink;
+    EXPECT_TRUE(writeTextArt(grid, columns, rows, cutoffs, light, dark, sink));
+    return sink.bytes;
+}
+
+std::string textOf(const picture& p, cutoffSet cutoffs, std::string_view light = defaultLightRamp,
+                   std::string_view dark = defaultDarkRamp)
+{
+    return textOf(p.grid(), p.w, p.h, cutoffs, splitRamp(light), splitRamp(dark));
+}
+
+std::string fiftyCharacters()
+{
+    std::string ramp;
+    for (int i = 0; i < 50; ++i)
+        ramp += char('A' + i);
+    return ramp;
+}
+
+// Accepts a given number of writes, then fails, and counts what it was asked.
+class failingSink : public byteSink {
+public:
+    explicit failingSink(int goodWrites) : left(goodWrites) {}
+    bool write(const char*, std::size_t) override
+    {
+        ++calls;
+        return left-- > 0;
+    }
+    int left;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(textArt, splitRampCountsUtf8Characters)
+{
+    struct row {
+        std::string text;
+        std::vector<std::string> characters;
+    };
+    const row cases[] = {
+        {"", {}},
+        {"*+~-. ", {"*", "+", "~", "-", ".", " "}},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
+        // Malformed bytes stay characters of their own.
+        {"\xFF#", {"\xFF", "#"}},
+        {"#\xC3", {"#", "\xC3"}},                                // cut short at the end
+        {"\xE2\x82#", {"\xE2", "\x82", "#"}},                    // cut short before ASCII
+        {"\xC0\xAF", {"\xC0", "\xAF"}},                          // overlong
+        {"\xE0\x80\xAF", {"\xE0", "\x80", "\xAF"}},              // overlong, three bytes
+        {"\xED\xA0\x80", {"\xED", "\xA0", "\x80"}},              // surrogate
+        {"\xF4\x90\x80\x80", {"\xF4", "\x90", "\x80", "\x80"}}, // beyond U+10FFFF
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(splitRamp(c.text), c.characters) << c.text;
+}
+
+TEST(textArt, defaultRamps)
+{
+    EXPECT_STREQ(defaultLightRamp, "*+~-. ");
+    EXPECT_STREQ(defaultDarkRamp, "#RP&$");
+}
+
+TEST(textArt, rampIndexRoundsHalvesUpAndStaysInside)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct row {
+        double fraction;
+        std::size_t length;
+        std::size_t index;
+    };
+    const row cases[] = {
+        {0.0, 5, 0},     {1.0, 5, 4},      {0.5, 5, 2},        {0.5, 6, 3}, // 2.5 goes up
+        {1.0 / 98, 50, 1},                                                  // 0.49999999999999994 + 0.5 is 1
+        {154.0 / 156, 6, 5}, {0.3, 1, 0}, {1.0, 1, 0},
+        {nan, 5, 0},     {-0.2, 5, 0},     {-7.0, 5, 0},       {-inf, 5, 0},
+        {1.5, 5, 4},     {inf, 5, 4},      {1e300, 3, 2},      {0.7, 0, 0},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(rampIndex(c.fraction, c.length), c.index) << c.fraction << " of " << c.length;
+    EXPECT_EQ(49 * (1.0 / 98), 0.49999999999999994);
+}
+
+// Every case goes through a two-cell picture: the first cell takes the rule
+// step by step, the second the per-conversion tables; both must agree.
+TEST(textArt, cellCharacters)
+{
+    const cutoffSet loaded{0, 100, 256};
+    const std::string fifty = fiftyCharacters();
+    struct row {
+        const char* what;
+        rgb pixel;
+        cutoffSet cutoffs;
+        std::string light, dark;
+        std::string expected;
+    };
+    const row cases[] = {
+        {"black", {0, 0, 0}, loaded, defaultLightRamp, defaultDarkRamp, "#"},
+        {"white measures 254", {255, 255, 255}, loaded, defaultLightRamp, defaultDarkRamp, " "},
+        {"the median is dark", {100, 100, 100}, loaded, defaultLightRamp, defaultDarkRamp, "$"},
+        {"just above the median", {101, 101, 101}, loaded, defaultLightRamp, defaultDarkRamp, "*"},
+        {"grey 50", {50, 50, 50}, loaded, defaultLightRamp, defaultDarkRamp, "P"},
+        {"grey 128 measures 127", {128, 128, 128}, loaded, defaultLightRamp, defaultDarkRamp, "+"},
+        {"red", {255, 0, 0}, loaded, defaultLightRamp, defaultDarkRamp, "&"},
+        {"green", {0, 255, 0}, loaded, defaultLightRamp, defaultDarkRamp, "~"},
+        {"blue", {0, 0, 255}, loaded, defaultLightRamp, defaultDarkRamp, "R"},
+        {"green blackened by lower 50", {0, 255, 0}, {50, 100, 256}, defaultLightRamp, defaultDarkRamp, "#"},
+        {"blue whitened by upper 150", {0, 0, 255}, {0, 100, 150}, defaultLightRamp, defaultDarkRamp, " "},
+        {"x = 2.5 rounds up", {150, 150, 150}, {0, 100, 200}, defaultLightRamp, defaultDarkRamp, "-"},
+        {"x = 0.49999999999999994", {101, 101, 101}, {0, 100, 198}, fifty, defaultDarkRamp, "B"},
+        {"exactly the lower cutoff", {0, 255, 0}, {28, 100, 256}, defaultLightRamp, defaultDarkRamp, "#"},
+        {"exactly the upper cutoff", {0, 0, 255}, {0, 100, 153}, defaultLightRamp, defaultDarkRamp, " "},
+        {"one-character light ramp", {200, 200, 200}, loaded, "x", defaultDarkRamp, "x"},
+        {"one-character dark ramp", {30, 30, 30}, loaded, defaultLightRamp, "y", "y"},
+        {"a trailing space is the lightest", {255, 255, 255}, loaded, "ab ", defaultDarkRamp, " "},
+    };
+    for (const row& c : cases) {
+        const std::string expected = c.expected + c.expected + "\r\n";
+        EXPECT_EQ(textOf(filled(2, 1, c.pixel), c.cutoffs, c.light, c.dark), expected) << c.what;
+    }
+}
+
+TEST(textArt, wholeOutputSizes)
+{
+    const rampText light = splitRamp(defaultLightRamp);
+    const rampText dark = splitRamp(defaultDarkRamp);
+    cutoffSet cutoffs;
+
+    const picture p = noise(120, 45, 1);
+    const std::string text = textOf(p.grid(), 120, 45, cutoffs, light, dark);
+    ASSERT_EQ(text.size(), 5490u);
+    for (std::size_t line = 0; line < 45; ++line) {
+        const std::string_view row = std::string_view(text).substr(line * 122, 122);
+        EXPECT_EQ(row.substr(120), "\r\n") << line;
+        EXPECT_EQ(row.substr(0, 120).find_first_of("\r\n"), std::string_view::npos) << line;
+    }
+
+    struct row {
+        const char* what;
+        long columns, rows;
+        std::string expected;
+    };
+    const row cases[] = {
+        {"no picture", 4, 1, "####\r\n"},
+        {"no columns", 0, 3, "\r\n\r\n\r\n"},
+        {"negative columns", -6, 2, "\r\n\r\n"},
+        {"no rows", 4, 0, ""},
+        {"negative rows", 4, -3, ""},
+        {"nothing", 0, 0, ""},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(textOf(pixelGrid(), c.columns, c.rows, cutoffs, light, dark), c.expected) << c.what;
+}
+
+// A missing picture reads black everywhere and the tests cannot whiten it, so
+// even an upper cutoff of 0 leaves it on the dark ramp.
+TEST(textArt, missingPictureIsBlackWhateverTheCutoffs)
+{
+    cutoffSet cutoffs{-1, 0, 0};
+    EXPECT_EQ(textOf(pixelGrid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
+    EXPECT_EQ(cutoffs.upper, 1);
+}
+
+// The first cell is tested against the cutoffs as they came; the bounds it
+// writes then hold for every later cell and for the next conversion.
+TEST(textArt, cutoffBoundsPersist)
+{
+    const picture black = filled(3, 1, {0, 0, 0});
+    cutoffSet cutoffs{-1, 0, 0};
+    // Black against upper 0 is whitened (light "b"); against upper 1 it is not.
+    EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "bdd\r\n");
+    EXPECT_EQ(cutoffs.lower, -1);
+    EXPECT_EQ(cutoffs.median, 0);
+    EXPECT_EQ(cutoffs.upper, 1);
+    EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
+
+    cutoffSet high{300, 400, 500};
+    std::size_t index;
+    bool onLight = true;
+    index = cellRampIndex(255, 255, 255, high, 6, 5, &onLight);
+    EXPECT_EQ(high.lower, 254);
+    EXPECT_EQ(high.upper, 500);
+    EXPECT_FALSE(onLight);
+    EXPECT_EQ(index, 0u);
+
+    cutoffSet ordered{0, 100, 256};
+    cellRampIndex(10, 20, 30, ordered, 6, 5, &onLight);
+    EXPECT_EQ(ordered.lower, 0);
+    EXPECT_EQ(ordered.upper, 256);
+}
+
+// The per-conversion tables must give what the rule gives cell by cell, for
+// cutoffs in order and out of it, on a small picture with every kind of pixel
+// and on one with every colour (where the tables by weighted sum take over).
+TEST(textArt, wholeConversionFollowsTheCellRule)
+{
+    const cutoffSet cutoffSets[] = {{0, 100, 256}, {30, 60, 200},  {0, 1, 2},      {253, 254, 255},
+                                    {100, 50, 20}, {-5, -5, -5},  {0, 100, 0},    {260, 270, 280},
+                                    {50, 50, 50},  {INT_MIN, 0, INT_MAX}, {INT_MAX, INT_MIN, INT_MIN}};
+    const rampText light = splitRamp("abcdefg");
+    const rampText dark = splitRamp("\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"); // three block characters
+    const picture small = noise(37, 23, 7);
+    for (const cutoffSet& start : cutoffSets) {
+        cutoffSet byCell = start;
+        const std::string expected = textByCellRule(small, byCell, light, dark);
+        cutoffSet whole = start;
+        EXPECT_EQ(textOf(small.grid(), small.w, small.h, whole, light, dark), expected)
+            << start.lower << " " << start.median << " " << start.upper;
+        EXPECT_EQ(whole.lower, byCell.lower);
+        EXPECT_EQ(whole.upper, byCell.upper);
+    }
+
+    struct row {
+        const picture& colours;
+        cutoffSet cutoffs;
+        std::string light, dark;
+    };
+    const row large[] = {
+        {allColours(), {0, 100, 256}, defaultLightRamp, defaultDarkRamp},
+        {coloursOnMultiples(), {0, 100, 256}, "abcdefg", "\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"},
+        {coloursOnMultiples(), {37, 121, 199}, fiftyCharacters(), "#"},
+        {coloursOnMultiples(), {30, 60, 200}, "ab", "cd"},
+        {coloursOnMultiples(), {100, 50, 20}, defaultLightRamp, defaultDarkRamp},
+        {coloursOnMultiples(), {253, 254, 255}, defaultLightRamp, defaultDarkRamp},
+    };
+    for (const row& c : large) {
+        const picture& p = c.colours;
+        const rampText lightRamp = splitRamp(c.light);
+        const rampText darkRamp = splitRamp(c.dark);
+        cutoffSet byCell = c.cutoffs;
+        const std::string expected = textByCellRule(p, byCell, lightRamp, darkRamp);
+        cutoffSet whole = c.cutoffs;
+        // Not EXPECT_EQ: a mismatch would print millions of characters.
+        const std::string text = textOf(p.grid(), p.w, p.h, whole, lightRamp, darkRamp);
+        EXPECT_TRUE(text == expected) << "first difference at byte "
+                                      << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
+                                             text.begin()
+                                      << " with cutoffs " << c.cutoffs.lower << " " << c.cutoffs.median << " "
+                                      << c.cutoffs.upper;
+    }
+}
+
+// Out-of-order cutoffs divide by zero or give fractions outside 0..1; the
+// index must still land inside the ramp (run under AddressSanitizer too).
+TEST(textArt, outOfOrderCutoffsStayInsideTheRamps)
+{
+    const int values[] = {INT_MIN, -1000, -1, 0, 1, 28, 100, 153, 254, 255, 256, 1000, INT_MAX};
+    const rgb pixels[] = {{0, 0, 0}, {255, 255, 255}, {0, 255, 0}, {0, 0, 255}, {100, 100, 100}};
+    for (int lower : values)
+        for (int median : values)
+            for (int upper : values)
+                for (const rgb& px : pixels)
+                    for (std::size_t length : {std::size_t(1), std::size_t(6)}) {
+                        cutoffSet cutoffs{lower, median, upper};
+                        bool onLight = false;
+                        const std::size_t index =
+                            cellRampIndex(px.red, px.green, px.blue, cutoffs, length, length + 1, &onLight);
+                        ASSERT_LT(index, onLight ? length : length + 1)
+                            << lower << " " << median << " " << upper << " " << int(px.red);
+                    }
+}
+
+TEST(textArt, rampCharactersAreWrittenAsUtf8)
+{
+    // Light ramp "·░", dark ramp "█▓": white lands on "░", black on "█".
+    const std::string light = "\xC2\xB7\xE2\x96\x91";
+    const std::string dark = "\xE2\x96\x88\xE2\x96\x93";
+    std::vector<unsigned char> bytes = {0, 0, 0, 255, 255, 255};
+    const picture p(2, 1, bytes);
+    EXPECT_EQ(textOf(p, {0, 100, 256}, light, dark), "\xE2\x96\x88\xE2\x96\x91\r\n");
+
+    // Entries longer than four bytes are written whole too.
+    cutoffSet cutoffs;
+    const rampText wide = {"<dark/>"};
+    const rampText wider = {"<light-light/>"};
+    EXPECT_EQ(textOf(p.grid(), 2, 1, cutoffs, wider, wide), "<dark/><light-light/>\r\n");
+}
+
+TEST(textArt, aFailingSinkStopsTheWriter)
+{
+    const picture p = noise(400, 400, 3); // far more than one buffer of output
+    for (int goodWrites : {0, 1}) {
+        failingSink sink(goodWrites);
+        cutoffSet cutoffs;
+        EXPECT_FALSE(writeTextArt(p.grid(), p.w, p.h, cutoffs, splitRamp(defaultLightRamp),
+                                  splitRamp(defaultDarkRamp), sink));
+        EXPECT_EQ(sink.calls, goodWrites + 1);
+    }
+    failingSink lineEndsOnly(0);
+    cutoffSet cutoffs;
+    EXPECT_FALSE(writeTextArt(pixelGrid(), 0, 100000, cutoffs, splitRamp("a"), splitRamp("b"), lineEndsOnly));
+    EXPECT_EQ(lineEndsOnly.calls, 1);
+}
+
+TEST(textArt, gridSizeFits)
+{
+    struct row {
+        long long columns, rows;
+        bool fits;
+    };
+    const row cases[] = {
+        {0, 0, true},
+        {4000, 2000, true},
+        {-5, 10, true},
+        {LLONG_MAX, 0, true},
+        {LLONG_MAX, -1, true},
+        {maxGridCells - 1, 1, true},
+        {maxGridCells, 1, false},
+        {0, maxGridCells, true},
+        {0, maxGridCells + 1, false},
+        {LLONG_MAX, 1, false},
+        {2, LLONG_MAX, false},
+        {4294967294LL, 2147483647LL, false},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(gridSizeFits(c.columns, c.rows), c.fits) << c.columns << " x " << c.rows;
+}

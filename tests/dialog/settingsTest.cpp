@@ -1,0 +1,282 @@
+// The settings file: what the gradient fields show for a given config.ini,
+// what closing the dialog writes back, and saves and loads that fail.
+#include "dialogFixture.h"
+
+#include "appSettings.h"
+
+#include <wx/dir.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const char* const lightDefault = "*+~-. ";
+const char* const darkDefault = "#RP&$";
+
+struct settingsCase {
+    const char* name;
+    std::optional<std::string> before; // config.ini at start; none: missing
+    std::string lightShown;
+    std::string darkShown;
+    std::optional<std::string> lightTyped; // typed into the field before closing
+    std::optional<std::string> darkTyped;
+    std::string after; // config.ini after closing
+};
+
+const settingsCase settingsCases[] = {
+    {"missing file", std::nullopt, lightDefault, darkDefault, std::nullopt, std::nullopt,
+     "LightGradient=*+~-. \nDarkGradient=#RP&$\n"},
+    {"empty light value", std::string("LightGradient=\nDarkGradient=abc\n"), lightDefault, "abc", std::nullopt,
+     std::nullopt, "LightGradient=*+~-. \nDarkGradient=abc\n"},
+    {"dark absent while light present", std::string("LightGradient=xyz\n"), "xyz", darkDefault, std::nullopt,
+     std::nullopt, "LightGradient=xyz\nDarkGradient=#RP&$\n"},
+    {"trailing space kept", std::string("LightGradient=ab \nDarkGradient=cd  \n"), "ab ", "cd  ", std::nullopt,
+     std::nullopt, "LightGradient=ab \nDarkGradient=cd  \n"},
+    {"leading space stored quoted", std::string("LightGradient=\" ab\"\nDarkGradient=cd\n"), " ab", "cd",
+     std::nullopt, std::nullopt, "LightGradient=\" ab\"\nDarkGradient=cd\n"},
+    {"leading space typed", std::nullopt, lightDefault, darkDefault, std::string("  x"), std::string(" "),
+     "LightGradient=\"  x\"\nDarkGradient=\" \"\n"},
+    {"quote and backslash typed", std::nullopt, lightDefault, darkDefault, std::string("\"a\\b"),
+     std::string("c\"d\\"), "LightGradient=\"\\\"a\\\\b\"\nDarkGradient=c\"d\\\\\n"},
+    {"dollar is a ramp character", std::string("LightGradient=#$TESSARINE_VAR\nDarkGradient=$TESSARINE_VAR$\n"),
+     "#$TESSARINE_VAR", "$TESSARINE_VAR$", std::nullopt, std::nullopt,
+     "LightGradient=#$TESSARINE_VAR\nDarkGradient=$TESSARINE_VAR$\n"},
+    {"dollar typed", std::nullopt, lightDefault, darkDefault, std::string("#$HOME"), std::string("${HOME}"),
+     "LightGradient=#$HOME\nDarkGradient=${HOME}\n"},
+    {"cleared fields saved empty", std::string("LightGradient=abc\nDarkGradient=def\n"), "abc", "def",
+     std::string(""), std::string(""), "LightGradient=\nDarkGradient=\n"},
+    {"non-ASCII ramp", std::string("LightGradient=\xe2\x96\x91\xe2\x96\x92\nDarkGradient=\xc3\xa9\n"),
+     "\xe2\x96\x91\xe2\x96\x92", "\xc3\xa9", std::nullopt, std::nullopt,
+     "LightGradient=\xe2\x96\x91\xe2\x96\x92\nDarkGradient=\xc3\xa9\n"},
+    {"comments, other keys and groups kept",
+     std::string("; Tessarine settings\n"
+                 "# written by hand\n"
+                 "ShowSaveDialog=True\n"
+                 "TextEditor=$TESSARINE_VAR --new-window\n"
+                 "LightGradient=.:-=+*#%@\n"
+                 "WebBrowser=firefox\n"
+                 "DarkGradient=@%#\n"
+                 "[Window]\n"
+                 "; a group the program does not use\n"
+                 "Left=10\n"),
+     ".:-=+*#%@", "@%#", std::nullopt, std::nullopt,
+     "; Tessarine settings\n"
+     "# written by hand\n"
+     "ShowSaveDialog=True\n"
+     "TextEditor=$TESSARINE_VAR --new-window\n"
+     "LightGradient=.:-=+*#%@\n"
+     "WebBrowser=firefox\n"
+     "DarkGradient=@%#\n"
+     "[Window]\n"
+     "; a group the program does not use\n"
+     "Left=10\n"},
+    {"new keys go to the root, before the groups", std::string("TextEditor=ed\n[Window]\nLeft=10\n"), lightDefault,
+     darkDefault, std::string("a"), std::nullopt,
+     "TextEditor=ed\nLightGradient=a\nDarkGradient=#RP&$\n[Window]\nLeft=10\n"},
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> entriesOf(const std::string& path)
+{
+    std::vector<std::string> names;
+    wxDir dir(wxString::FromUTF8(path));
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        names.push_back(std::string(name.utf8_str()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + " ";
+    return text;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+class settingsTest : public dialogTest {
+protected:
+    void SetUp() override
+    {
+        dialogTest::SetUp();
+        // Set, so that an expanding read would visibly change "$TESSARINE_VAR".
+        setenv("TESSARINE_VAR", "expanded", 1);
+    }
+    void TearDown() override
+    {
+        dialogTest::TearDown();
+        unsetenv("TESSARINE_VAR");
+    }
+};
+
+TEST_F(settingsTest, gradientFieldsAndTheFileWrittenAtClose)
+{
+    for (const settingsCase& c : settingsCases) {
+        SCOPED_TRACE(c.name);
+        const std::string config = folder + "/config.ini";
+        std::remove(config.c_str());
+        if (c.before)
+            writeConfig(*c.before);
+        log->messages.clear();
+
+        openDialog();
+        EXPECT_EQ(text(1041), c.lightShown);
+        EXPECT_EQ(text(1040), c.darkShown);
+        if (c.lightTyped)
+            field(1041)->SetValue(wxString::FromUTF8(*c.lightTyped));
+        if (c.darkTyped)
+            field(1040)->SetValue(wxString::FromUTF8(*c.darkTyped));
+        const std::string lightAtClose = text(1041);
+        const std::string darkAtClose = text(1040);
+        closeDialog();
+        EXPECT_EQ(configText(), c.after);
+
+        // The next start shows what was saved; an empty value gives the default.
+        openDialog();
+        EXPECT_EQ(text(1041), lightAtClose.empty() ? lightDefault : lightAtClose);
+        EXPECT_EQ(text(1040), darkAtClose.empty() ? darkDefault : darkAtClose);
+        closeDialog();
+
+        // A first run is normal: nothing to report, in any of these cases.
+        EXPECT_TRUE(log->messages.empty()) << log->all();
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"}) << "no temporary file left";
+    }
+}
+
+TEST_F(settingsTest, gradientsAreReadVerbatimWhileOtherKeysExpand)
+{
+    writeConfig("TextEditor=$TESSARINE_VAR --new-window\n"
+                "WebBrowser=$TESSARINE_UNSET_VAR\n"
+                "LightGradient=#$TESSARINE_VAR\n"
+                "DarkGradient=#RP&$\n");
+    std::unique_ptr<wxFileConfig> store(loadSettings("config.ini"));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(readGradient(*store, lightGradientSetting), "#$TESSARINE_VAR");
+    EXPECT_EQ(readGradient(*store, darkGradientSetting), "#RP&$");
+    // Reading a gradient does not switch the expansion off for the rest.
+    EXPECT_TRUE(store->IsExpandingEnvVars());
+    EXPECT_EQ(readViewerCommand(*store, textEditorKey).value_or("absent"), "expanded --new-window");
+    EXPECT_EQ(readViewerCommand(*store, webBrowserKey).value_or("absent"), "$TESSARINE_UNSET_VAR");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(settingsTest, editsMadeToTheFileWhileRunningAreOverwritten)
+{
+    writeConfig("LightGradient=abc\nDarkGradient=def\n");
+    openDialog();
+    writeConfig("LightGradient=zzz\nDarkGradient=yyy\nAdded=1\n");
+    closeDialog();
+    EXPECT_EQ(configText(), "LightGradient=abc\nDarkGradient=def\n");
+}
+
+// Lines the store cannot use: no toolkit assertion (the test's handler fails
+// on one), the gradients still read, and every line comes back on saving.
+TEST_F(settingsTest, oddLinesNeitherStopTheStartNorLoseTheGradients)
+{
+    struct oddCase {
+        const char* line;
+        bool reported;
+    };
+    const oddCase cases[] = {
+        {"=no key", false},
+        {"  =  blank key", false},
+        {"no equals sign", true},
+        {"[unclosed group", true},
+    };
+    for (const oddCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        log->messages.clear();
+        writeConfig(std::string("LightGradient=abc\n") + c.line + "\nDarkGradient=def\n");
+        openDialog();
+        EXPECT_EQ(!log->messages.empty(), c.reported) << log->all();
+        EXPECT_EQ(text(1041), "abc");
+        EXPECT_EQ(text(1040), "def");
+        closeDialog();
+        const std::string saved = configText();
+        EXPECT_NE(saved.find(std::string("\n") + c.line + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("LightGradient=abc\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("DarkGradient=def\n"), std::string::npos) << saved;
+    }
+}
+
+// config.ini is a directory: it cannot be read at start nor replaced at exit.
+TEST_F(settingsTest, unreadableAndUnwritableSettingsAreReportedAndKept)
+{
+    const std::string config = folder + "/config.ini";
+    ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+    writeFileBytes(config + "/inside", "kept");
+
+    openDialog();
+    EXPECT_FALSE(log->messages.empty()) << "an unreadable config.ini goes unreported";
+    EXPECT_NE(log->all().find("config.ini"), std::string::npos) << log->all();
+    EXPECT_EQ(text(1041), lightDefault);
+    EXPECT_EQ(text(1040), darkDefault);
+
+    log->messages.clear();
+    closeDialog();
+    EXPECT_FALSE(log->messages.empty()) << "a failed save goes unreported";
+    EXPECT_TRUE(isDirectory(config));
+    EXPECT_EQ(readFileBytes(config + "/inside"), "kept");
+    EXPECT_EQ(entriesOf(config), std::vector<std::string>{"inside"});
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"}) << "left behind: " << joined(entriesOf(folder));
+}
+
+// The save the dialog's destructor makes, to places where it must fail.
+TEST_F(settingsTest, failedSavesAreReportedAndLeaveNothingBehind)
+{
+    writeFileBytes(folder + "/plain", "a regular file");
+    ASSERT_EQ(mkdir((folder + "/taken").c_str(), 0755), 0);
+    struct failingPath {
+        const char* name;
+        std::string path;
+    };
+    const failingPath paths[] = {
+        {"parent is a regular file", folder + "/plain/config.ini"},
+        {"parent is missing", folder + "/missing/config.ini"},
+        {"target is a directory", folder + "/taken"},
+    };
+    for (const failingPath& p : paths) {
+        SCOPED_TRACE(p.name);
+        log->messages.clear();
+        wxMemoryInputStream nothing(nullptr, 0);
+        wxFileConfig store(nothing, wxConvUTF8);
+        store.Write("LightGradient", "abc");
+        EXPECT_FALSE(saveSettings(store, wxString::FromUTF8(p.path)));
+        EXPECT_FALSE(log->messages.empty()) << "a failed save goes unreported";
+        EXPECT_EQ(readFileBytes(folder + "/plain"), "a regular file");
+        EXPECT_TRUE(isDirectory(folder + "/taken"));
+        EXPECT_TRUE(entriesOf(folder + "/taken").empty());
+        EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"plain", "taken"}))
+            << "left behind: " << joined(entriesOf(folder));
+    }
+}
+
+// A save over an existing file replaces it whole.
+TEST_F(settingsTest, aSaveReplacesTheOldFileWhole)
+{
+    writeConfig(std::string(10000, ';') + "\nLightGradient=old\n");
+    wxMemoryInputStream nothing(nullptr, 0);
+    wxFileConfig store(nothing, wxConvUTF8);
+    store.Write("LightGradient", "new");
+    EXPECT_TRUE(saveSettings(store, "config.ini"));
+    EXPECT_EQ(configText(), "LightGradient=new\n");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"});
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
