@@ -23,61 +23,48 @@ constexpr std::size_t widestCell = cellStartSize + 3 * 3 + 2 + cellEndSize;
 
 // A cell is three pieces, each one fixed-size store from a table of all 256
 // channel values: the opening text with red and a comma, green and a comma,
-// and blue with the closing text. The sizes say how far each piece reaches.
-struct piece32 {
-    char bytes[32] = {};
-    std::size_t size = 0;
+// and blue with the closing text. Each piece's last byte, beyond its text,
+// holds the length of the text; the stores that follow overwrite the rest.
+template <std::size_t bytes>
+struct alignas(bytes) piece {
+    char text[bytes] = {};
+    std::size_t size() const { return static_cast<unsigned char>(text[bytes - 1]); }
 };
 
-struct piece16 {
-    char bytes[16] = {};
-    std::size_t size = 0;
-};
-
-struct piece4 {
-    char bytes[4] = {};
-    std::size_t size = 0;
-};
-
-template <class piece>
-constexpr piece makePiece(std::string_view before, int value, std::string_view after)
+template <std::size_t bytes>
+constexpr std::array<piece<bytes>, 256> makePieces(std::string_view before, std::string_view after)
 {
-    piece p{};
-    std::size_t at = 0;
-    for (char c : before)
-        p.bytes[at++] = c;
-    if (value >= 100)
-        p.bytes[at++] = char('0' + value / 100);
-    if (value >= 10)
-        p.bytes[at++] = char('0' + value / 10 % 10);
-    p.bytes[at++] = char('0' + value % 10);
-    for (char c : after)
-        p.bytes[at++] = c;
-    p.size = at;
-    return p;
-}
-
-template <class piece>
-constexpr std::array<piece, 256> makePieces(std::string_view before, std::string_view after)
-{
-    std::array<piece, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[v] = makePiece<piece>(before, v, after);
+    std::array<piece<bytes>, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        char* text = table[v].text;
+        std::size_t at = 0;
+        for (char c : before)
+            text[at++] = c;
+        if (v >= 100)
+            text[at++] = char('0' + v / 100);
+        if (v >= 10)
+            text[at++] = char('0' + v / 10 % 10);
+        text[at++] = char('0' + v % 10);
+        for (char c : after)
+            text[at++] = c;
+        text[bytes - 1] = char(at);
+    }
     return table;
 }
 
-constexpr std::array<piece32, 256> redPieces = makePieces<piece32>({cellStart, cellStartSize}, ",");
-constexpr std::array<piece4, 256> greenPieces = makePieces<piece4>("", ",");
-constexpr std::array<piece16, 256> bluePieces = makePieces<piece16>("", {cellEnd, cellEndSize});
+constexpr std::array<piece<32>, 256> redPieces = makePieces<32>({cellStart, cellStartSize}, ",");
+constexpr std::array<piece<8>, 256> greenPieces = makePieces<8>("", ",");
+constexpr std::array<piece<16>, 256> bluePieces = makePieces<16>("", {cellEnd, cellEndSize});
+static_assert(cellStartSize + 4 < 32 && cellEndSize + 3 < 16, "a piece's text must leave room for its length");
 
 char* putCell(char* at, unsigned red, unsigned green, unsigned blue)
 {
-    std::memcpy(at, redPieces[red].bytes, sizeof(piece32::bytes));
-    at += redPieces[red].size;
-    std::memcpy(at, greenPieces[green].bytes, sizeof(piece4::bytes));
-    at += greenPieces[green].size;
-    std::memcpy(at, bluePieces[blue].bytes, sizeof(piece16::bytes));
-    return at + bluePieces[blue].size;
+    std::memcpy(at, redPieces[red].text, 32);
+    at += redPieces[red].size();
+    std::memcpy(at, greenPieces[green].text, 4);
+    at += greenPieces[green].size();
+    std::memcpy(at, bluePieces[blue].text, 16);
+    return at + bluePieces[blue].size();
 }
 
 // What the black and white tests do to a pixel, as masks that keep a
@@ -125,13 +112,19 @@ bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffS
     std::array<testOutcome, 256> byThreshold;
     for (int h = 0; h < 256; ++h)
         byThreshold[h] = outcomeOf(h, cutoffs);
-    // The per-sum table pays for itself only over many cells.
+    // The per-sum table pays for itself only over many cells. Pixels that
+    // surely keep their colour all read its one extra entry, so that the
+    // table takes up little of the cache.
     constexpr long manyCells = 1 << 16;
+    constexpr int keptEntry = maxWeightedSum + 1;
+    const keptSums kept = keptThresholdSums(cutoffs);
     std::unique_ptr<testOutcome[]> bySum;
     if (pixelsPerRow > 0 && gridRows > 0 && double(columns) * double(rows) >= manyCells) {
-        bySum.reset(new testOutcome[maxWeightedSum + 1]);
+        bySum.reset(new testOutcome[keptEntry + 1]);
         tabulateByWeightedSum(bySum.get(), [&](int h) { return byThreshold[h]; }, undecided);
+        bySum[keptEntry] = keepsColour;
     }
+    const testOutcome* const outcomeBySum = bySum.get();
     const long runCells = std::max<long>(1, long(chunk.capacity() / widestCell));
 
     for (long y = 0; y < rows; ++y) {
@@ -143,7 +136,11 @@ bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffS
             if (x < gridEnd) {
                 const unsigned char* p = grid.rgb + (std::size_t(y) * gridWidth + std::size_t(x)) * 3;
                 for (; x < gridEnd; ++x, p += 3) {
-                    testOutcome outcome = bySum ? bySum[thresholdWeightedSum(p[0], p[1], p[2])] : undecided;
+                    testOutcome outcome = undecided;
+                    if (outcomeBySum != nullptr) {
+                        const int sum = thresholdWeightedSum(p[0], p[1], p[2]);
+                        outcome = outcomeBySum[sum > kept.above && sum < kept.below ? keptEntry : sum];
+                    }
                     if (outcome == undecided)
                         outcome = byThreshold[thresholdIntensityInline(p[0], p[1], p[2])];
                     const channelMasks m = outcomeMasks[outcome];

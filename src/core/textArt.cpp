@@ -57,8 +57,9 @@ std::size_t sequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
-// Steps 4 to 6 of the cell rule, from the ramp intensity of the (possibly
-// blackened or whitened) pixel, with the cutoffs already bounded.
+// The ramp half of the cell rule, from the ramp intensity of the pixel as the
+// tests left it and with the cutoffs already bounded: clamp the intensity to
+// the cutoffs, pick the ramp and the fraction, and find the index.
 std::size_t rampPosition(int intensity, const cutoffSet& cutoffs, std::size_t lightLength,
                          std::size_t darkLength, bool* onLightRamp)
 {
@@ -77,8 +78,9 @@ std::size_t rampPosition(int intensity, const cutoffSet& cutoffs, std::size_t li
     return rampIndex(fraction, light ? lightLength : darkLength);
 }
 
-// Step 3 of the cell rule. It keeps a light ramp's divisor positive and a
-// dark ramp's range from starting above every measurable intensity.
+// The cutoff bounds of the cell rule. They keep a light ramp's divisor
+// positive and a dark ramp's range from starting above every intensity a
+// pixel can measure, and they stay in force for the rest of the conversion.
 void applyCutoffBounds(cutoffSet& cutoffs)
 {
     if (cutoffs.upper < 1)
@@ -87,7 +89,7 @@ void applyCutoffBounds(cutoffSet& cutoffs)
         cutoffs.lower = 254;
 }
 
-// Steps 1 to 3 of the cell rule: the black and white tests and the cutoff
+// The first half of the cell rule: the black and white tests, then the cutoff
 // bounds. Returns the ramp intensity of the pixel as the tests left it.
 int testedRampIntensity(int red, int green, int blue, cutoffSet& cutoffs)
 {
@@ -141,8 +143,8 @@ constexpr std::uint16_t undecided = 0x200;
 
 // The cell rule as tables, worked out once per conversion after the cutoff
 // bounds are in place. A cell's value is its character's byte when every
-// character of both ramps is one byte, and otherwise a ramp intensity that
-// stands for its character.
+// character the rule can pick is one byte, and otherwise a ramp intensity
+// that stands for its character.
 class cellTables {
 public:
     // The per-sum tables pay for themselves only over many cells.
@@ -184,15 +186,9 @@ public:
                 bySum.get() + thresholdPart,
                 [&](int h) { return forcedRamp[h] < 0 ? keepsColour : valueOfRamp[forcedRamp[h]]; }, undecided);
         }
-        // The tests leave a pixel alone when its threshold intensity lies
-        // above the lower cutoff and below the upper one; strictly between
-        // these two sums that holds whichever way the sum's multiples of 100
-        // are decided.
-        const auto clampedSum = [](long long intensity) {
-            return int(std::clamp(100 * intensity, 0LL, 100LL * 256));
-        };
-        keepAbove = clampedSum(cutoffs.lower + 1LL);
-        keepBelow = clampedSum(std::max<long long>(cutoffs.upper, cutoffs.lower + 1LL));
+        const keptSums kept = keptThresholdSums(cutoffs);
+        keepAbove = kept.above;
+        keepBelow = kept.below;
     }
 
     // The rule with both measures in full.
@@ -358,6 +354,17 @@ std::size_t cellRampIndex(int red, int green, int blue, cutoffSet& cutoffs, std:
 {
     const int intensity = testedRampIntensity(red, green, blue, cutoffs);
     return rampPosition(intensity, cutoffs, lightLength, darkLength, onLightRamp);
+}
+
+// A sum above 100 (lower + 1) gives an intensity of at least lower + 1, even
+// where a multiple of 100 is taken one lower, and a sum below
+// 100 max(upper, lower + 1) gives less than upper. Clamped to the sums that
+// occur, which keeps both bounds within 16 bits.
+keptSums keptThresholdSums(const cutoffSet& cutoffs)
+{
+    const auto clampedSum = [](long long intensity) { return int(std::clamp(100 * intensity, 0LL, 100LL * 256)); };
+    const long long firstKept = cutoffs.lower + 1LL;
+    return keptSums{clampedSum(firstKept), clampedSum(std::max<long long>(cutoffs.upper, firstKept))};
 }
 
 bool gridSizeFits(long long columns, long long rows)

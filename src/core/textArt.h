@@ -47,6 +47,15 @@ std::size_t rampIndex(double fraction, std::size_t length);
 std::size_t cellRampIndex(int red, int green, int blue, cutoffSet& cutoffs,
                           std::size_t lightLength, std::size_t darkLength, bool* onLightRamp);
 
+// The tests leave a pixel alone when its threshold intensity lies above the
+// lower cutoff and below the upper one. A pixel whose threshold weighted sum
+// (see intensity.h) lies strictly between `above` and `below` surely does.
+struct keptSums {
+    int above;
+    int below;
+};
+keptSums keptThresholdSums(const cutoffSet& cutoffs);
+
 // The largest output grid the converters accept (cells plus line ends).
 constexpr long long maxGridCells = 100'000'000;
 

@@ -78,6 +78,6 @@ INSTANTIATE_TEST_SUITE_P(fixtures, convertToolTest,
                                          toolCase{"upscaledText", 5, 3, "9", "11", false},
                                          toolCase{"defaultSizeHtml", 800, 600, "", "", true},
                                          toolCase{"upscaledHtml", 3, 2, "4", "5", true}),
-                         [](const testing::TestParamInfo<toolCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<toolCase>& fixture) { return fixture.param.name; });
 
 } // namespace

@@ -1,0 +1,501 @@
+// Open Image through the real button and file dialog: every writable format,
+// the thumbnail, the reset of cutoffs, slider and size fields, the comma
+// locale, Cancel, and files that are no picture.
+#include "dialogFixture.h"
+
+#include "core/intensity.h"
+
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/quantize.h>
+#include <wx/slider.h>
+#include <wx/statbmp.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const char* const lowerText = "Lower Intensity Cutoff";
+const char* const medianText = "Median Intensity";
+const char* const upperText = "Upper Intensity Cutoff";
+
+// A picture whose left half is `left` and right half `right`.
+wxImage halves(int width, int height, const wxColour& left, const wxColour& right)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const wxColour& c = x < width / 2 ? left : right;
+            image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+        }
+    return image;
+}
+
+// A picture with detail everywhere, so that a cut file misses real data.
+wxImage pattern(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, x & 255, y & 255, (x * y) & 255);
+    return image;
+}
+
+// A grey the median filter would invert: the preview rule at the start
+// cutoffs changes exactly the pixels whose intensity is 100.
+wxColour medianGrey()
+{
+    for (int g = 0; g < 256; ++g)
+        if (thresholdIntensity(g, g, g) == 100)
+            return wxColour(g, g, g);
+    return wxColour();
+}
+
+std::string describe(const wxColour& c)
+{
+    return "(" + std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue()) + ")";
+}
+
+wxColour colourAt(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool near(const wxColour& a, const wxColour& b, int tolerance)
+{
+    return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
+           std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+std::uint64_t fingerprint(const unsigned char* bytes, std::size_t size)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Switches the whole process locale for one scope.
+class localeScope {
+public:
+    explicit localeScope(const char* name) : previous(std::setlocale(LC_ALL, nullptr))
+    {
+        active = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~localeScope() { std::setlocale(LC_ALL, previous.c_str()); }
+    bool active = false;
+
+private:
+    std::string previous;
+};
+
+} // namespace
+
+class openImageTest : public dialogTest {
+protected:
+    wxImage thumbnail() const { return control<wxStaticBitmap>(1012)->GetBitmap().ConvertToImage(); }
+    wxSlider* slider() const { return control<wxSlider>(1014); }
+
+    // Chooses a filter entry as the user does.
+    void chooseFilter(const char* entry)
+    {
+        wxComboBox* filter = control<wxComboBox>(1042);
+        ASSERT_TRUE(filter->SetStringSelection(entry));
+        wxCommandEvent changed(wxEVT_TEXT, 1042);
+        changed.SetEventObject(filter);
+        changed.SetString(entry);
+        filter->GetEventHandler()->ProcessEvent(changed);
+    }
+
+    // Moves the slider to `value` for the named cutoff and lets the idle pass
+    // take it.
+    void setCutoff(const char* entry, int value)
+    {
+        chooseFilter(entry);
+        slider()->SetValue(value);
+        idle();
+    }
+
+    // Cutoffs and sizes the user set after a load.
+    void changeEverything()
+    {
+        setCutoff(lowerText, 20);
+        setCutoff(upperText, 200);
+        setCutoff(medianText, 150);
+        field(1056)->SetValue("33");
+        field(1059)->SetValue("12.5");
+        const cutoffSet now = dialog->cutoffs();
+        ASSERT_EQ(now.lower, 20);
+        ASSERT_EQ(now.median, 150);
+        ASSERT_EQ(now.upper, 200);
+    }
+
+    // Everything a load may change, as one comparable text.
+    std::string state() const
+    {
+        std::ostringstream out;
+        const wxImage& picture = dialog->picture();
+        if (picture.IsOk())
+            out << "picture " << picture.GetWidth() << "x" << picture.GetHeight() << " #"
+                << fingerprint(picture.GetData(), std::size_t(picture.GetWidth()) * picture.GetHeight() * 3)
+                << "\n";
+        else
+            out << "no picture\n";
+        const wxImage thumb = thumbnail();
+        out << "thumbnail " << thumb.GetWidth() << "x" << thumb.GetHeight() << " #"
+            << fingerprint(thumb.GetData(), std::size_t(thumb.GetWidth()) * thumb.GetHeight() * 3) << "\n";
+        const cutoffSet c = dialog->cutoffs();
+        out << "cutoffs " << c.lower << " " << c.median << " " << c.upper << ", slider " << slider()->GetValue()
+            << ", guard " << dialog->sizeGuard() << "\n";
+        for (int id : {1056, 1057, 1058, 1059, 1044})
+            out << "field " << id << " '" << text(id) << "'\n";
+        return out.str();
+    }
+
+    std::string writePicture(const wxImage& image, const std::string& name, wxBitmapType type)
+    {
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), type)) << name;
+        return path;
+    }
+
+    void cancelOpenImage(const std::string& path)
+    {
+        wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path), wxID_CANCEL));
+    }
+};
+
+TEST_F(openImageTest, everyWritableFormatLoadsThroughTheButton)
+{
+    struct formatCase {
+        const char* name;
+        wxBitmapType type;
+        int tolerance; // lossy or reduced-colour formats
+    };
+    const formatCase formats[] = {
+        {"picture.bmp", wxBITMAP_TYPE_BMP, 0},  {"picture.png", wxBITMAP_TYPE_PNG, 0},
+        {"picture.jpg", wxBITMAP_TYPE_JPEG, 8}, {"picture.gif", wxBITMAP_TYPE_GIF, 8},
+        {"picture.ppm", wxBITMAP_TYPE_PNM, 0},  {"picture.pcx", wxBITMAP_TYPE_PCX, 0},
+        {"picture.tif", wxBITMAP_TYPE_TIFF, 0}, {"picture.ico", wxBITMAP_TYPE_ICO, 8},
+        {"picture.cur", wxBITMAP_TYPE_CUR, 8},  {"picture.xpm", wxBITMAP_TYPE_XPM, 0},
+    };
+    const wxColour red(200, 30, 30), blue(30, 30, 200);
+    const wxImage source = halves(40, 30, red, blue);
+    openDialog();
+    for (const formatCase& f : formats) {
+        SCOPED_TRACE(f.name);
+        log->messages.clear();
+        // The GIF writer takes only paletted pictures.
+        wxImage toWrite = source;
+        if (f.type == wxBITMAP_TYPE_GIF) {
+            wxImage paletted;
+            ASSERT_TRUE(wxQuantize::Quantize(source, paletted, 256));
+            toWrite = paletted;
+        }
+        const std::string path = writePicture(toWrite, f.name, f.type);
+        setCutoff(upperText, 180);
+
+        openImage(path);
+        ASSERT_TRUE(dialog->picture().IsOk());
+        EXPECT_EQ(dialog->picture().GetSize(), wxSize(40, 30));
+        const wxImage thumb = thumbnail();
+        ASSERT_EQ(thumb.GetSize(), wxSize(114, 114));
+        EXPECT_TRUE(near(colourAt(thumb, 10, 57), red, f.tolerance)) << describe(colourAt(thumb, 10, 57));
+        EXPECT_TRUE(near(colourAt(thumb, 103, 57), blue, f.tolerance)) << describe(colourAt(thumb, 103, 57));
+        EXPECT_EQ(dialog->cutoffs().upper, 256);
+        EXPECT_EQ(slider()->GetValue(), 256);
+        EXPECT_EQ(text(1056), "60");
+        EXPECT_EQ(text(1058), "45.000000");
+        EXPECT_TRUE(log->messages.empty()) << log->all();
+    }
+}
+
+TEST_F(openImageTest, thumbnailIsThePlainPictureStretchedToTheSquare)
+{
+    const wxColour grey = medianGrey();
+    ASSERT_TRUE(grey.IsOk()) << "no grey of intensity 100";
+    const wxColour green(10, 200, 60);
+    openDialog();
+    EXPECT_EQ(thumbnail().GetSize(), wxSize(100, 108)) << "the placeholder";
+
+    loadPicture(halves(300, 100, grey, green));
+    ASSERT_TRUE(dialog->picture().IsOk());
+    EXPECT_EQ(dialog->picture().GetSize(), wxSize(300, 100));
+
+    // Checked right after the load and again after the idle pass, which
+    // finds the slider on its cutoff and leaves the preview unfiltered.
+    for (const char* when : {"after the load", "after an idle pass"}) {
+        SCOPED_TRACE(when);
+        const wxImage thumb = thumbnail();
+        ASSERT_EQ(thumb.GetSize(), wxSize(114, 114));
+        int wrong = 0;
+        for (int y = 0; y < 114; ++y) {
+            for (int x = 0; x < 114; ++x) {
+                if (x >= 56 && x <= 57)
+                    continue; // where the halves meet
+                const wxColour expected = x < 56 ? grey : green;
+                if (colourAt(thumb, x, y) != expected && wrong++ < 5)
+                    ADD_FAILURE() << "thumbnail pixel " << x << "," << y << " is " << describe(colourAt(thumb, x, y))
+                                  << ", not " << describe(expected);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        idle();
+    }
+    EXPECT_EQ(dialog->cutoffs().median, 100);
+    EXPECT_EQ(slider()->GetValue(), 100);
+}
+
+// The thumbnail is drawn with the bitmap's own colours: a disabled static
+// bitmap would come out faded on GTK.
+TEST_F(openImageTest, thumbnailShowsItsTrueColoursOnScreen)
+{
+    const wxColour red(220, 20, 20), blue(20, 20, 220);
+    openDialog();
+    loadPicture(halves(300, 100, red, blue));
+    wxStaticBitmap* preview = control<wxStaticBitmap>(1012);
+    ASSERT_TRUE(preview->IsEnabled());
+
+    const wxRect area = preview->GetScreenRect();
+    ASSERT_EQ(area.GetSize(), wxSize(114, 114));
+    wxImage shot;
+    // Drawing happens when the display server gets to it.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        wxYield();
+        dialog->Update();
+        wxScreenDC screen;
+        wxBitmap copy(area.width, area.height, 24);
+        {
+            wxMemoryDC memory(copy);
+            ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
+        }
+        shot = copy.ConvertToImage();
+        if (colourAt(shot, 20, 57) == red && colourAt(shot, 94, 57) == blue)
+            break;
+        wxMilliSleep(10);
+    }
+    for (int y : {10, 57, 103}) {
+        EXPECT_EQ(describe(colourAt(shot, 20, y)), describe(red)) << "row " << y;
+        EXPECT_EQ(describe(colourAt(shot, 94, y)), describe(blue)) << "row " << y;
+    }
+}
+
+TEST_F(openImageTest, sizeFieldsAfterALoad)
+{
+    struct sizeCase {
+        int width, height;
+        const char* widthPercent;
+        const char* heightCount;
+        const char* heightPercent;
+    };
+    // The height factor 60 / width is single precision: 800 x 600 gives
+    // 45.000002, not 45.000000. The percent fields come from the size
+    // handlers that the two writes set off.
+    const sizeCase cases[] = {
+        {640, 480, "9.375000", "45.000000", "9.375000"},
+        {800, 600, "7.500000", "45.000002", "7.500000"},
+        {100, 100, "60.000000", "60.000002", "60.000000"},
+        {7, 10, "857.142857", "85.714283", "850.000000"},
+        {1, 1, "6000.000000", "60.000000", "6000.000000"},
+        {1, 4000, "6000.000000", "240000.000000", "6000.000000"},
+        {4000, 1, "1.500000", "0.015000", "0.000000"},
+    };
+    for (const sizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        openDialog();
+        loadPicture(pattern(c.width, c.height));
+        ASSERT_TRUE(dialog->picture().IsOk());
+        EXPECT_EQ(dialog->picture().GetSize(), wxSize(c.width, c.height));
+        EXPECT_EQ(thumbnail().GetSize(), wxSize(114, 114));
+        EXPECT_EQ(text(1056), "60");
+        EXPECT_EQ(text(1057), c.widthPercent);
+        EXPECT_EQ(text(1058), c.heightCount);
+        EXPECT_EQ(text(1059), c.heightPercent);
+        EXPECT_EQ(dialog->sizeGuard(), 0);
+        EXPECT_TRUE(log->messages.empty()) << log->all();
+        closeDialog();
+    }
+}
+
+// GTK sets the process locale from the environment; the fields keep the point.
+TEST_F(openImageTest, sizeFieldsKeepThePointUnderACommaLocale)
+{
+    localeScope german("de_DE.UTF-8");
+    ASSERT_TRUE(german.active) << "the locale de_DE.UTF-8 is missing: generate it (locale-gen de_DE.UTF-8)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    openDialog();
+    loadPicture(pattern(640, 480));
+    EXPECT_EQ(text(1056), "60");
+    EXPECT_EQ(text(1057), "9.375000");
+    EXPECT_EQ(text(1058), "45.000000");
+    EXPECT_EQ(text(1059), "9.375000");
+
+    loadPicture(pattern(7, 10), "small.png");
+    EXPECT_EQ(text(1057), "857.142857");
+    EXPECT_EQ(text(1058), "85.714283");
+    EXPECT_EQ(text(1059), "850.000000");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(openImageTest, loadResetsTheCutoffsAndPutsTheSliderOnTheNamedOne)
+{
+    struct filterCase {
+        const char* entry;
+        int slider;
+    };
+    const filterCase cases[] = {{lowerText, 0}, {medianText, 100}, {upperText, 256}};
+    for (const filterCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        openDialog();
+        loadPicture(pattern(64, 48));
+        changeEverything();
+        chooseFilter(c.entry);
+        slider()->SetValue(37); // on no cutoff
+
+        loadPicture(pattern(80, 60), "second.png");
+        EXPECT_EQ(dialog->cutoffs().lower, 0);
+        EXPECT_EQ(dialog->cutoffs().median, 100);
+        EXPECT_EQ(dialog->cutoffs().upper, 256);
+        EXPECT_EQ(slider()->GetValue(), c.slider);
+        EXPECT_EQ(text(1056), "60");
+        EXPECT_EQ(text(1058), "45.000000");
+
+        // The next idle pass finds the slider on its cutoff: nothing moves.
+        idle();
+        EXPECT_EQ(dialog->cutoffs().lower, 0);
+        EXPECT_EQ(dialog->cutoffs().median, 100);
+        EXPECT_EQ(dialog->cutoffs().upper, 256);
+        EXPECT_EQ(slider()->GetValue(), c.slider);
+        EXPECT_EQ(text(1044), std::to_string(c.slider));
+        closeDialog();
+    }
+}
+
+TEST_F(openImageTest, cancelOnFirstUseChangesNothing)
+{
+    // The dialog even holds a real picture's path: Cancel must not read it.
+    const std::string path = writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG);
+    openDialog();
+    const std::string before = state();
+    cancelOpenImage(path);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(dialog->picture().IsOk());
+    EXPECT_EQ(thumbnail().GetSize(), wxSize(100, 108)) << "the placeholder";
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(openImageTest, cancelAfterALoadKeepsWhatTheUserSet)
+{
+    openDialog();
+    loadPicture(pattern(64, 48));
+    changeEverything();
+    // The file changes on disk: reading it again would show.
+    writePicture(halves(90, 70, *wxRED, *wxBLUE), "picture.png", wxBITMAP_TYPE_PNG);
+    const std::string before = state();
+
+    cancelOpenImage(folder + "/picture.png");
+    EXPECT_EQ(state(), before);
+    idle();
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
+{
+    const std::string png = [&] {
+        writePicture(pattern(200, 200), "whole.png", wxBITMAP_TYPE_PNG);
+        return readFileBytes(folder + "/whole.png");
+    }();
+    const std::string jpeg = [&] {
+        writePicture(pattern(200, 200), "whole.jpg", wxBITMAP_TYPE_JPEG);
+        return readFileBytes(folder + "/whole.jpg");
+    }();
+    ASSERT_GT(png.size(), 1000u);
+    ASSERT_GT(jpeg.size(), 1000u);
+    ASSERT_EQ(mkdir((folder + "/a folder.png").c_str(), 0755), 0);
+
+    struct badFile {
+        const char* name;
+        std::string bytes;
+        bool create;
+    };
+    const badFile cases[] = {
+        {"missing.png", "", false},
+        {"half.png", png.substr(0, png.size() / 2), true},
+        {"header only.png", png.substr(0, 33), true},
+        {"no end.png", png.substr(0, png.size() - 4), true},
+        {"header cut.jpg", jpeg.substr(0, 100), true},
+        {"empty.png", "", true},
+        {"notes.txt", "This is not a picture.\n", true},
+        {"a folder.png", "", false},
+        {"ramps.grd", "#GRADIENT_FILE\n*+~-. \n#RP&$\n", true},
+    };
+    openDialog();
+    loadPicture(pattern(64, 48));
+    changeEverything();
+    for (const badFile& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const std::string path = folder + "/" + bad.name;
+        if (bad.create)
+            writeFileBytes(path, bad.bytes);
+        log->messages.clear();
+        const std::string before = state();
+
+        openImage(path);
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(log->messages.empty()) << "no message for a failed load";
+        idle();
+        EXPECT_EQ(state(), before);
+    }
+}
+
+// libjpeg makes up the missing rest of a JPEG cut in its image data, so the
+// toolkit gives a picture: either that picture is shown whole, or the load
+// fails as above. Never a half state.
+TEST_F(openImageTest, aJpegCutInItsImageDataGivesAWholeStateEitherWay)
+{
+    writePicture(pattern(200, 200), "whole.jpg", wxBITMAP_TYPE_JPEG);
+    const std::string jpeg = readFileBytes(folder + "/whole.jpg");
+    writeFileBytes(folder + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    openDialog();
+    loadPicture(pattern(64, 48));
+    changeEverything();
+    const std::string before = state();
+    log->messages.clear();
+
+    openImage(folder + "/cut.jpg");
+    if (state() == before) {
+        EXPECT_FALSE(log->messages.empty()) << "no message for a failed load";
+    } else {
+        EXPECT_EQ(dialog->picture().GetSize(), wxSize(200, 200));
+        EXPECT_EQ(thumbnail().GetSize(), wxSize(114, 114));
+        EXPECT_EQ(text(1056), "60");
+        EXPECT_EQ(text(1058), "60.000002");
+        EXPECT_EQ(dialog->cutoffs().median, 100);
+    }
+}
+
+TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
+{
+    const std::string sub = folder + "/a folder with spaces \xc3\xa4\xc3\xb6";
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    const std::string path =
+        writePicture(halves(30, 20, *wxRED, *wxBLUE), "a folder with spaces \xc3\xa4\xc3\xb6/\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9 \xe2\x82\xac.png",
+                     wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(fileExists(path));
+    openDialog();
+    openImage(path);
+    ASSERT_TRUE(dialog->picture().IsOk());
+    EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));
+    EXPECT_EQ(text(1058), "40.000000");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
