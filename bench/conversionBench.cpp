@@ -1,6 +1,7 @@
 // The conversions against their floors: scaling the picture to the grid and
-// moving the same number of bytes into a sink, measured in the same run and
-// interleaved with the conversion so that a busy machine slows both alike.
+// moving the same number of bytes into a sink. Each floor is measured in the
+// same run, interleaved with its conversion, in the thread's CPU time, so that
+// a busy machine slows both alike.
 
 #include "core/byteSink.h"
 #include "core/htmlPage.h"
@@ -12,9 +13,9 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,9 +59,13 @@ const wxImage& sourcePicture()
     return picture;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
+// The thread's own CPU time: on a busy machine wall time also counts the
+// turns of other processes, and would swing the ratios from run to run.
+double threadMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -81,21 +86,34 @@ void writeBuffer(const std::string& buffer, byteSink& sink)
     writer.flush();
 }
 
+// Writes `bytes` bytes by handing the same small block over and over, so
+// that the source of the copy stays in the cache.
+void writeFromBlock(const std::string& block, std::size_t bytes, byteSink& sink)
+{
+    bufferedWriter writer(sink);
+    for (std::size_t left = bytes; left > 0;) {
+        const std::size_t n = std::min(left, block.size());
+        writer.put(std::string_view(block).substr(0, n));
+        left -= n;
+    }
+    writer.flush();
+}
+
 // Runs `conversion` and `floor` alternately; the benchmark's own time is the
-// conversion's, and the counters give the ratio of the two medians.
+// conversion's CPU time, and the counters give the ratio of the two medians.
 template <class conversionStep, class floorStep>
 double measureAgainstFloor(benchmark::State& state, conversionStep conversion, floorStep floor, double cells,
-                         double bytes)
+                           double bytes)
 {
     std::vector<double> conversionTimes;
     std::vector<double> floorTimes;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = threadMilliseconds();
         conversion();
-        const double converted = millisecondsSince(start);
-        start = std::chrono::steady_clock::now();
+        const double converted = threadMilliseconds() - start;
+        start = threadMilliseconds();
         floor();
-        floorTimes.push_back(millisecondsSince(start));
+        floorTimes.push_back(threadMilliseconds() - start);
         conversionTimes.push_back(converted);
         state.SetIterationTime(converted / 1000);
     }
@@ -165,15 +183,9 @@ void htmlConversion(benchmark::State& state, bool withScaling)
         const std::string block(std::size_t(1) << 16, '*');
         std::vector<double> copyTimes;
         for (int i = 0; i < 7; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            bufferedWriter writer(sink);
-            for (std::size_t left = page.bytes.size(); left > 0;) {
-                const std::size_t n = std::min(left, block.size());
-                writer.put(std::string_view(block).substr(0, n));
-                left -= n;
-            }
-            writer.flush();
-            copyTimes.push_back(millisecondsSince(start));
+            const double start = threadMilliseconds();
+            writeFromBlock(block, page.bytes.size(), sink);
+            copyTimes.push_back(threadMilliseconds() - start);
         }
         state.counters["vs_cached_copy"] = pageMedian / median(copyTimes);
     }

@@ -95,11 +95,11 @@ testOutcome outcomeOf(int thresholdIntensity, const cutoffSet& cutoffs)
 
 bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
 {
-    const std::size_t blockSize = chunkWriter::blockSizeFor(
+    const std::size_t bufferSize = chunkWriter::bufferSizeFor(
         double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * widestCell + rowEnd.size()) +
         pageHeader.size() + pageFooter.size());
-    bufferedWriter writer(out, blockSize);
-    chunkWriter chunk(writer, blockSize);
+    bufferedWriter writer(out, bufferSize);
+    chunkWriter chunk(writer, bufferSize);
     chunk.put(pageHeader);
 
     // Without a working copy every pixel reads as black and the tests cannot

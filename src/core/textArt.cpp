@@ -295,8 +295,23 @@ char* putCells(char* at, const unsigned char* pixels, long count, const cellTabl
         for (; i + 32 <= count; i += 32, pixels += 96) {
             weightedSumsOf32(pixels, thresholdSums, rampSums);
             sumTableIndicesOf32(thresholdSums, rampSums, indices, keepAbove, keepBelow);
-            for (int j = 0; j < 32; ++j)
-                at = putValue<bytesOnly>(at, valueBySum(bySum, indices[j], pixels + 3 * j, tables), tables);
+            if constexpr (bytesOnly) {
+                // One test per 32 cells for the rare values the sums leave
+                // open, which are then put right one by one.
+                unsigned seen = 0;
+                for (int j = 0; j < 32; ++j) {
+                    const std::uint16_t v = bySum[indices[j]];
+                    seen |= v;
+                    at[j] = char(v);
+                }
+                if (__builtin_expect(seen >= keepsColour, 0))
+                    for (int j = 0; j < 32; ++j)
+                        at[j] = char(valueBySum(bySum, indices[j], pixels + 3 * j, tables));
+                at += 32;
+            } else {
+                for (int j = 0; j < 32; ++j)
+                    at = putValue<bytesOnly>(at, valueBySum(bySum, indices[j], pixels + 3 * j, tables), tables);
+            }
         }
     }
     for (; i < count; ++i, pixels += 3) {
@@ -385,10 +400,10 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
         for (const std::string& entry : *ramp)
             widest = std::max(widest, entry.size());
     const std::size_t glyphRoom = std::max(widest, sizeof(glyph::bytes));
-    const std::size_t blockSize =
-        chunkWriter::blockSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
-    bufferedWriter writer(out, blockSize);
-    chunkWriter chunk(writer, blockSize);
+    const std::size_t bufferSize =
+        chunkWriter::bufferSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
+    bufferedWriter writer(out, bufferSize);
+    chunkWriter chunk(writer, bufferSize);
     if (columns <= 0 || rows <= 0) {
         for (long y = 0; y < rows && chunk.ok(); ++y)
             chunk.put(lineEnd);

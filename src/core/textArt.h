@@ -4,6 +4,7 @@
 
 #include "byteSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -76,16 +77,19 @@ class chunkWriter {
 public:
     static constexpr std::size_t slack = 16; // a fixed-size store may run this far past what it keeps
 
-    // The size of block worth having for an output of about `bytes` bytes:
-    // small outputs should not pay for touching a large block.
-    static std::size_t blockSizeFor(double bytes)
+    // The size of buffer worth having for an output of about `bytes` bytes:
+    // small outputs should not pay for touching a large buffer, and large
+    // ones are handed to the sink in pieces of 64 KiB.
+    static std::size_t bufferSizeFor(double bytes)
     {
         return bytes < 256 ? 256 : bytes > 65536 ? 65536 : std::size_t(bytes);
     }
 
-    // The block is left uninitialised: only committed bytes are ever read.
+    // The block is at most 16 KiB, so that the stores that fill it stay in
+    // the first-level cache, and it is left uninitialised: only committed
+    // bytes are ever read.
     chunkWriter(bufferedWriter& writer, std::size_t capacity)
-        : target(writer), block(new char[capacity + slack]), blockSize(capacity + slack)
+        : target(writer), blockSize(std::min<std::size_t>(capacity, 16384) + slack), block(new char[blockSize])
     {
     }
 
@@ -129,7 +133,7 @@ public:
 
 private:
     bufferedWriter& target;
-    std::unique_ptr<char[]> block;
     std::size_t blockSize;
+    std::unique_ptr<char[]> block;
     std::size_t used = 0;
 };

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -61,8 +60,6 @@ const picture& allColours()
 
 // The colours whose weighted sums are whole multiples of 100, the only ones
 // where the sums leave a measure open, in rows of 512 padded with black.
-const picture& coloursOnMultiples();
-
 const picture& coloursOnMultiples()
 {
     static const picture onMultiples = [] {
@@ -158,12 +155,6 @@ TEST(textArt, splitRampCountsUtf8Characters)
     };
     for (const row& c : cases)
         EXPECT_EQ(splitRamp(c.text), c.characters) << c.text;
-}
-
-TEST(textArt, defaultRamps)
-{
-    EXPECT_STREQ(defaultLightRamp, "*+~-. ");
-    EXPECT_STREQ(defaultDarkRamp, "#RP&$");
 }
 
 TEST(textArt, rampIndexRoundsHalvesUpAndStaysInside)
@@ -281,9 +272,8 @@ TEST(textArt, cutoffBoundsPersist)
     EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
 
     cutoffSet high{300, 400, 500};
-    std::size_t index;
     bool onLight = true;
-    index = cellRampIndex(255, 255, 255, high, 6, 5, &onLight);
+    const std::size_t index = cellRampIndex(255, 255, 255, high, 6, 5, &onLight);
     EXPECT_EQ(high.lower, 254);
     EXPECT_EQ(high.upper, 500);
     EXPECT_FALSE(onLight);

@@ -115,8 +115,9 @@ TEST_F(cutoffSliderTest, everyIdlePassWritesTheSliderValueIntoTheField)
     EXPECT_GE(passes, 1) << "the idle pass did not reach the slider";
     EXPECT_EQ(text(1044), std::to_string(slider()->GetValue()));
 
+    const std::string before = text(1044);
     slider()->SetValue(42);
-    EXPECT_NE(text(1044), "42") << "setting the slider must raise no event";
+    EXPECT_EQ(text(1044), before) << "only the idle pass writes the field";
     idle();
     EXPECT_EQ(text(1044), "42");
     EXPECT_EQ(slider()->GetValue(), 42);

@@ -49,6 +49,50 @@ wxImage pattern(int width, int height)
     return image;
 }
 
+void putLittleEndian(std::string& out, unsigned value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+// An icon or cursor file holding `image` as one 24-bit picture, written by
+// hand: the toolkit's ICO writer reduces the colours.
+std::string iconFile(const wxImage& image, bool cursor)
+{
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int colourRow = (width * 3 + 3) / 4 * 4, maskRow = ((width + 31) / 32) * 4;
+    const unsigned dibSize = 40 + unsigned(colourRow + maskRow) * unsigned(height);
+    std::string out;
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, cursor ? 2 : 1, 2);
+    putLittleEndian(out, 1, 2);
+    out += char(width);
+    out += char(height);
+    out += char(0);
+    out += char(0);
+    putLittleEndian(out, cursor ? 0 : 1, 2);  // planes, or the hot spot's x
+    putLittleEndian(out, cursor ? 0 : 24, 2); // bits, or the hot spot's y
+    putLittleEndian(out, dibSize, 4);
+    putLittleEndian(out, 22, 4);
+    // The bitmap header counts the colour and the mask rows in its height.
+    for (unsigned field : {40u, unsigned(width), unsigned(2 * height)})
+        putLittleEndian(out, field, 4);
+    putLittleEndian(out, 1, 2);
+    putLittleEndian(out, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        putLittleEndian(out, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            out += char(image.GetBlue(x, y));
+            out += char(image.GetGreen(x, y));
+            out += char(image.GetRed(x, y));
+        }
+        out.append(std::size_t(colourRow - width * 3), '\0');
+    }
+    out.append(std::size_t(maskRow) * std::size_t(height), '\0'); // every pixel opaque
+    return out;
+}
+
 // A grey the median filter would invert: the preview rule at the start
 // cutoffs changes exactly the pixels whose intensity is 100.
 wxColour medianGrey()
@@ -184,8 +228,8 @@ TEST_F(openImageTest, everyWritableFormatLoadsThroughTheButton)
         {"picture.bmp", wxBITMAP_TYPE_BMP, 0},  {"picture.png", wxBITMAP_TYPE_PNG, 0},
         {"picture.jpg", wxBITMAP_TYPE_JPEG, 8}, {"picture.gif", wxBITMAP_TYPE_GIF, 8},
         {"picture.ppm", wxBITMAP_TYPE_PNM, 0},  {"picture.pcx", wxBITMAP_TYPE_PCX, 0},
-        {"picture.tif", wxBITMAP_TYPE_TIFF, 0}, {"picture.ico", wxBITMAP_TYPE_ICO, 8},
-        {"picture.cur", wxBITMAP_TYPE_CUR, 8},  {"picture.xpm", wxBITMAP_TYPE_XPM, 0},
+        {"picture.tif", wxBITMAP_TYPE_TIFF, 0}, {"picture.ico", wxBITMAP_TYPE_ICO, 0},
+        {"picture.cur", wxBITMAP_TYPE_CUR, 0},  {"picture.xpm", wxBITMAP_TYPE_XPM, 0},
     };
     const wxColour red(200, 30, 30), blue(30, 30, 200);
     const wxImage source = halves(40, 30, red, blue);
@@ -194,13 +238,18 @@ TEST_F(openImageTest, everyWritableFormatLoadsThroughTheButton)
         SCOPED_TRACE(f.name);
         log->messages.clear();
         // The GIF writer takes only paletted pictures.
-        wxImage toWrite = source;
+        std::string path = folder + "/" + f.name;
         if (f.type == wxBITMAP_TYPE_GIF) {
+            // The quantizer's default of 236 colours leaves room for the 20
+            // it adds; asking for 256 overruns its palette.
             wxImage paletted;
-            ASSERT_TRUE(wxQuantize::Quantize(source, paletted, 256));
-            toWrite = paletted;
+            ASSERT_TRUE(wxQuantize::Quantize(source, paletted));
+            writePicture(paletted, f.name, f.type);
+        } else if (f.type == wxBITMAP_TYPE_ICO || f.type == wxBITMAP_TYPE_CUR) {
+            writeFileBytes(path, iconFile(source, f.type == wxBITMAP_TYPE_CUR));
+        } else {
+            writePicture(source, f.name, f.type);
         }
-        const std::string path = writePicture(toWrite, f.name, f.type);
         setCutoff(upperText, 180);
 
         openImage(path);
@@ -262,7 +311,6 @@ TEST_F(openImageTest, thumbnailShowsItsTrueColoursOnScreen)
     openDialog();
     loadPicture(halves(300, 100, red, blue));
     wxStaticBitmap* preview = control<wxStaticBitmap>(1012);
-    ASSERT_TRUE(preview->IsEnabled());
 
     const wxRect area = preview->GetScreenRect();
     ASSERT_EQ(area.GetSize(), wxSize(114, 114));

@@ -15,9 +15,9 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,8 +68,9 @@ int runOnOwnDisplay(const std::string& testName, std::string& output)
 
     int status = -1;
     if (server > 0 && !number.empty()) {
-        const std::string command = std::string("DISPLAY=:") + number + " " + ownDisplayVariable + "=1 '" + self +
-                                    "' --gtest_filter='" + testName + "' 2>&1";
+        // A test stuck on its own display fails here instead of holding the run.
+        const std::string command = std::string("DISPLAY=:") + number + " " + ownDisplayVariable +
+                                    "=1 timeout 120 '" + self + "' --gtest_filter='" + testName + "' 2>&1";
         if (FILE* child = popen(command.c_str(), "r")) {
             char buffer[4096];
             std::size_t got;
@@ -133,8 +134,10 @@ protected:
         const std::string name = std::string(test->test_suite_name()) + "." + test->name();
         std::string output;
         const int status = runOnOwnDisplay(name, output);
-        EXPECT_EQ(status, 0) << "on its own display the test reported:\n" << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        if (status != 0)
+            ADD_FAILURE() << "on its own display the test failed (status " << status << "):\n" << output;
+        else if (output.find("[  PASSED  ] 1 test") == std::string::npos)
+            ADD_FAILURE() << "the test did not run on its own display:\n" << output;
         return true;
     }
 

@@ -260,8 +260,8 @@ font="$(fc-match sans-serif -f '%{file}')"
 layout_errors=()
 
 # Controls drawn with a frame (buttons, text fields, the filter box): the four
-# edges of the specified rectangle carry the frame and the pixels just outside
-# are background, so each sits exactly where and as large as specified.
+# edges of the control's rectangle carry the frame and the pixels just outside
+# are background, so each sits exactly at its position and size.
 check_framed() { # name x y w h
   local name="$1" x="$2" y="$3" w="$4" h="$5"
   local mx=$((x + w - 6)) my=$((y + h / 2))
