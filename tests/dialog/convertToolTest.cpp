@@ -43,6 +43,11 @@ struct toolCase {
     bool html;
 };
 
+void PrintTo(const toolCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class convertToolTest : public dialogTest, public testing::WithParamInterface<toolCase> {};
 
 TEST_P(convertToolTest, givesTheDialogsBytes)
