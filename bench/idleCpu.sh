@@ -42,7 +42,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 # The program reads config.ini from its working folder and writes into "temp".
 (cd "$work" && temp="$work" exec "$program" >"$work/program.log" 2>&1) &
@@ -61,11 +62,10 @@ ticks_per_second="$(getconf CLK_TCK)"
 # utime and stime are fields 14 and 15 of /proc/<pid>/stat; the command name
 # in field 2 may hold blanks, so count from the closing parenthesis.
 cpu_ticks() {
-  local stat
+  local stat fields
   stat="$(cat "/proc/$app_pid/stat")"
-  stat="${stat##*) }"
-  set -- $stat
-  echo $(( ${12} + ${13} ))
+  read -r -a fields <<<"${stat##*) }"
+  echo $(( fields[11] + fields[12] ))
 }
 
 start_ticks="$(cpu_ticks)"

@@ -15,6 +15,7 @@
 #include <wx/statbmp.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -431,8 +432,9 @@ TEST_F(openImageTest, loadResetsTheCutoffsAndPutsTheSliderOnTheNamedOne)
 TEST_F(openImageTest, cancelOnFirstUseChangesNothing)
 {
     // The dialog even holds a real picture's path: Cancel must not read it.
-    const std::string path = writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG);
+    // (The dialog registers the image handlers that write the fixture.)
     openDialog();
+    const std::string path = writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG);
     const std::string before = state();
     cancelOpenImage(path);
     EXPECT_EQ(state(), before);
@@ -459,6 +461,7 @@ TEST_F(openImageTest, cancelAfterALoadKeepsWhatTheUserSet)
 
 TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
 {
+    openDialog();
     const std::string png = [&] {
         writePicture(pattern(200, 200), "whole.png", wxBITMAP_TYPE_PNG);
         return readFileBytes(folder + "/whole.png");
@@ -487,7 +490,6 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
         {"a folder.png", "", false},
         {"ramps.grd", "#GRADIENT_FILE\n*+~-. \n#RP&$\n", true},
     };
-    openDialog();
     loadPicture(pattern(64, 48));
     changeEverything();
     for (const badFile& bad : cases) {
@@ -511,10 +513,10 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
 // fails as above. Never a half state.
 TEST_F(openImageTest, aJpegCutInItsImageDataGivesAWholeStateEitherWay)
 {
+    openDialog();
     writePicture(pattern(200, 200), "whole.jpg", wxBITMAP_TYPE_JPEG);
     const std::string jpeg = readFileBytes(folder + "/whole.jpg");
     writeFileBytes(folder + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
-    openDialog();
     loadPicture(pattern(64, 48));
     changeEverything();
     const std::string before = state();
@@ -536,11 +538,11 @@ TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
 {
     const std::string sub = folder + "/a folder with spaces \xc3\xa4\xc3\xb6";
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    openDialog();
     const std::string path =
         writePicture(halves(30, 20, *wxRED, *wxBLUE), "a folder with spaces \xc3\xa4\xc3\xb6/\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9 \xe2\x82\xac.png",
                      wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(fileExists(path));
-    openDialog();
     openImage(path);
     ASSERT_TRUE(dialog->picture().IsOk());
     EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));

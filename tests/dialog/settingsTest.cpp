@@ -8,6 +8,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>

@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/cshelp.h>
-#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/icon.h>
@@ -16,10 +15,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/tooltip.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,7 +40,7 @@ std::string shownText(wxWindow* window)
     return utf8(window->GetLabel());
 }
 
-struct controlSpec {
+struct drawnControl {
     int id;
     const char* className;
     int x, y, width, height;
@@ -52,7 +49,7 @@ struct controlSpec {
 
 // Creation order. The gradient fields are left out of the text column: they
 // come from the settings (see settingsTest.cpp).
-const controlSpec controlTable[] = {
+const drawnControl controlTable[] = {
     {1062, "wxButton", 128, 312, 97, 25, "&Plain-Text Convert"},
     {1061, "wxButton", 232, 312, 97, 25, "&HTML Convert"},
     {1060, "wxButton", 16, 312, 73, 25, "&About"},
@@ -81,9 +78,9 @@ const controlSpec controlTable[] = {
     {1008, "wxStaticBox", 8, 8, 337, 193, "Image Select / Preformat"},
 };
 
-bool isStaticText(const controlSpec& spec)
+bool isStaticText(const drawnControl& drawn)
 {
-    return std::string(spec.className) == "wxStaticText";
+    return std::string(drawn.className) == "wxStaticText";
 }
 
 // Records every event that could reach one of the dialog's handlers.
@@ -131,23 +128,23 @@ protected:
 TEST_F(shellTest, controlsAreCreatedAsDrawn)
 {
     createDialog();
-    for (const controlSpec& spec : controlTable) {
-        SCOPED_TRACE("control " + std::to_string(spec.id));
-        wxWindow* window = wxWindow::FindWindowById(spec.id, dialog);
+    for (const drawnControl& drawn : controlTable) {
+        SCOPED_TRACE("control " + std::to_string(drawn.id));
+        wxWindow* window = wxWindow::FindWindowById(drawn.id, dialog);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetParent(), dialog);
-        EXPECT_EQ(utf8(window->GetClassInfo()->GetClassName()), spec.className);
-        EXPECT_EQ(window->GetPosition(), wxPoint(spec.x, spec.y));
+        EXPECT_EQ(utf8(window->GetClassInfo()->GetClassName()), drawn.className);
+        EXPECT_EQ(window->GetPosition(), wxPoint(drawn.x, drawn.y));
         const wxSize size = window->GetSize();
-        if (isStaticText(spec)) {
+        if (isStaticText(drawn)) {
             // A label may take its best width where the drawn one cuts it.
-            EXPECT_GE(size.x, spec.width);
-            EXPECT_GE(size.y, spec.height);
+            EXPECT_GE(size.x, drawn.width);
+            EXPECT_GE(size.y, drawn.height);
         } else {
-            EXPECT_EQ(size, wxSize(spec.width, spec.height));
+            EXPECT_EQ(size, wxSize(drawn.width, drawn.height));
         }
-        if (spec.text) {
-            EXPECT_EQ(shownText(window), spec.text);
+        if (drawn.text) {
+            EXPECT_EQ(shownText(window), drawn.text);
         }
         EXPECT_TRUE(window->IsShown());
         EXPECT_TRUE(window->IsEnabled()) << "a disabled thumbnail is drawn faded";
@@ -159,8 +156,8 @@ TEST_F(shellTest, controlsAreCreatedAsDrawn)
         if (!child->IsTopLevel())
             ids.push_back(child->GetId());
     std::vector<int> expected;
-    for (const controlSpec& spec : controlTable)
-        expected.push_back(spec.id);
+    for (const drawnControl& drawn : controlTable)
+        expected.push_back(drawn.id);
     EXPECT_EQ(ids, expected);
 }
 
@@ -242,11 +239,11 @@ TEST_F(shellTest, spareControlsLieOutsideTheClientArea)
                                                           << spare->GetRect().y;
     }
     // Everything else lies inside it.
-    for (const controlSpec& spec : controlTable) {
-        if (spec.id == 1030 || spec.id == 1015)
+    for (const drawnControl& drawn : controlTable) {
+        if (drawn.id == 1030 || drawn.id == 1015)
             continue;
-        SCOPED_TRACE("control " + std::to_string(spec.id));
-        EXPECT_TRUE(client.Contains(wxWindow::FindWindowById(spec.id, dialog)->GetRect()));
+        SCOPED_TRACE("control " + std::to_string(drawn.id));
+        EXPECT_TRUE(client.Contains(wxWindow::FindWindowById(drawn.id, dialog)->GetRect()));
     }
 }
 
@@ -254,7 +251,7 @@ TEST_F(shellTest, spareControlsLieOutsideTheClientArea)
 TEST_F(shellTest, labelsReadInFullAndOverlapNothing)
 {
     openDialog();
-    for (const controlSpec& label : controlTable) {
+    for (const drawnControl& label : controlTable) {
         if (!isStaticText(label))
             continue;
         SCOPED_TRACE("label " + std::to_string(label.id));
@@ -269,7 +266,7 @@ TEST_F(shellTest, labelsReadInFullAndOverlapNothing)
         // The text, centred in the label's height, runs into no other control
         // (the frames hold the labels).
         const wxRect text(area.x, area.y + (area.height - textSize.y) / 2, textSize.x, textSize.y);
-        for (const controlSpec& other : controlTable) {
+        for (const drawnControl& other : controlTable) {
             if (other.id == label.id || std::string(other.className) == "wxStaticBox")
                 continue;
             EXPECT_FALSE(text.Intersects(wxWindow::FindWindowById(other.id, dialog)->GetRect()))
@@ -325,7 +322,7 @@ TEST_F(shellTest, frameTitleIconAndStyle)
     const wxRect screen = wxDisplay(0u).GetGeometry();
     const wxRect frame = dialog->GetScreenRect();
     EXPECT_NEAR(frame.x + frame.width / 2, screen.x + screen.width / 2, 2);
-    EXPECT_NEAR(frame.y + frame.height / 2, screen.y + screen.height / 2, 40) << "top " << frame.y;
+    EXPECT_NEAR(frame.y + frame.height / 2, screen.y + screen.height / 2, 2);
 
     // The 16 x 16 arch: maroon on the left, black on the right, transparent
     // round it.
@@ -443,12 +440,13 @@ TEST_F(shellTest, aboutBoxIsAnEmptyMessageWithOk)
     EXPECT_EQ(text(1056), "0");
 }
 
-TEST_F(shellTest, closingDestroysTheDialogAndEndsNothingElse)
+// No window is left to keep the event loop running, and the settings are
+// written on the way out.
+TEST_F(shellTest, closingDeletesTheDialogAndSavesTheSettings)
 {
     openDialog();
-    wxWindowID id = dialog->GetId();
     closeDialog();
-    EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
     EXPECT_TRUE(wxTopLevelWindows.empty());
-    EXPECT_TRUE(fileExists(folder + "/config.ini"));
+    EXPECT_EQ(configText(), "LightGradient=*+~-. \nDarkGradient=#RP&$\n");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
 }
