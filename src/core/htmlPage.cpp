@@ -95,12 +95,11 @@ testOutcome outcomeOf(int thresholdIntensity, const cutoffSet& cutoffs)
 
 bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
 {
-    const std::size_t bufferSize = chunkWriter::bufferSizeFor(
+    const std::size_t bufferSize = bufferedWriter::bufferSizeFor(
         double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * widestCell + rowEnd.size()) +
         pageHeader.size() + pageFooter.size());
     bufferedWriter writer(out, bufferSize);
-    chunkWriter chunk(writer, bufferSize);
-    chunk.put(pageHeader);
+    writer.put(pageHeader);
 
     // Without a working copy every pixel reads as black and the tests cannot
     // change it; cells outside a grid smaller than the output count as such.
@@ -125,14 +124,14 @@ bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffS
         bySum[keptEntry] = keepsColour;
     }
     const testOutcome* const outcomeBySum = bySum.get();
-    const long runCells = std::max<long>(1, long(chunk.capacity() / widestCell));
+    const long runCells = std::max<long>(1, long(writer.capacity() / widestCell));
 
     for (long y = 0; y < rows; ++y) {
         const long inGrid = y < gridRows ? pixelsPerRow : 0;
         for (long x = 0; x < columns;) {
             const long end = std::min(columns, x + runCells);
             const long gridEnd = std::min(end, std::max(inGrid, x));
-            char* at = chunk.reserve(std::size_t(end - x) * widestCell);
+            char* at = writer.reserve(std::size_t(end - x) * widestCell);
             if (x < gridEnd) {
                 const unsigned char* p = grid.rgb + (std::size_t(y) * gridWidth + std::size_t(x)) * 3;
                 for (; x < gridEnd; ++x, p += 3) {
@@ -149,14 +148,14 @@ bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffS
             }
             for (; x < end; ++x)
                 at = putCell(at, 0, 0, 0);
-            chunk.commit(at);
-            if (!chunk.ok())
+            writer.commit(at);
+            if (!writer.ok())
                 return false;
         }
-        chunk.put(rowEnd);
-        if (!chunk.ok())
+        writer.put(rowEnd);
+        if (!writer.ok())
             return false;
     }
-    chunk.put(pageFooter);
-    return chunk.finish();
+    writer.put(pageFooter);
+    return writer.flush();
 }

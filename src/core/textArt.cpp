@@ -401,13 +401,12 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
             widest = std::max(widest, entry.size());
     const std::size_t glyphRoom = std::max(widest, sizeof(glyph::bytes));
     const std::size_t bufferSize =
-        chunkWriter::bufferSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
+        bufferedWriter::bufferSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
     bufferedWriter writer(out, bufferSize);
-    chunkWriter chunk(writer, bufferSize);
     if (columns <= 0 || rows <= 0) {
-        for (long y = 0; y < rows && chunk.ok(); ++y)
-            chunk.put(lineEnd);
-        return chunk.finish();
+        for (long y = 0; y < rows && writer.ok(); ++y)
+            writer.put(lineEnd);
+        return writer.flush();
     }
 
     // Without a working copy every pixel reads as black and the tests cannot
@@ -437,19 +436,19 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
     const glyph& missing = tables.glyphForIntensity(missingPixelIntensity);
     const bool bytesOnly = tables.bytesOnly();
 
-    const long runCells = std::max<long>(1, long(chunk.capacity() / glyphRoom));
+    const long runCells = std::max<long>(1, long(writer.capacity() / glyphRoom));
 
     for (long y = 0; y < rows; ++y) {
         const long inGrid = y < gridRows ? pixelsPerRow : 0;
         long x = 0;
         if (y == 0) {
-            chunk.commit(putAnyGlyph(chunk.reserve(glyphRoom), first));
+            writer.commit(putAnyGlyph(writer.reserve(glyphRoom), first));
             x = 1;
         }
         while (x < columns) {
             const long end = std::min(columns, x + runCells);
             const long gridEnd = std::min(end, std::max(inGrid, x));
-            char* at = chunk.reserve(std::size_t(end - x) * glyphRoom);
+            char* at = writer.reserve(std::size_t(end - x) * glyphRoom);
             if (x < gridEnd) {
                 const unsigned char* pixels = rowStart(y) + x * 3;
                 const long count = gridEnd - x;
@@ -461,14 +460,14 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
                                 : putCells<false, false>(at, pixels, count, tables);
             }
             at = putRepeated(at, missing, end - gridEnd);
-            chunk.commit(at);
+            writer.commit(at);
             x = end;
-            if (!chunk.ok())
+            if (!writer.ok())
                 return false;
         }
-        chunk.put(lineEnd);
-        if (!chunk.ok())
+        writer.put(lineEnd);
+        if (!writer.ok())
             return false;
     }
-    return chunk.finish();
+    return writer.flush();
 }

@@ -4,10 +4,7 @@
 
 #include "byteSink.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,71 +66,3 @@ bool gridSizeFits(long long columns, long long rows);
 // non-empty. Returns false when the sink failed (the output is then incomplete).
 bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
                   const rampText& light, const rampText& dark, byteSink& out);
-
-// Output assembled in a block of its own and handed to a bufferedWriter in
-// large pieces, so that a writer's per-cell work is a few fixed-size stores
-// into memory it has reserved, with no check per byte.
-class chunkWriter {
-public:
-    static constexpr std::size_t slack = 16; // a fixed-size store may run this far past what it keeps
-
-    // The size of buffer worth having for an output of about `bytes` bytes:
-    // small outputs should not pay for touching a large buffer, and large
-    // ones are handed to the sink in pieces of 64 KiB.
-    static std::size_t bufferSizeFor(double bytes)
-    {
-        return bytes < 256 ? 256 : bytes > 65536 ? 65536 : std::size_t(bytes);
-    }
-
-    // The block is at most 16 KiB, so that the stores that fill it stay in
-    // the first-level cache, and it is left uninitialised: only committed
-    // bytes are ever read.
-    chunkWriter(bufferedWriter& writer, std::size_t capacity)
-        : target(writer), blockSize(std::min<std::size_t>(capacity, 16384) + slack), block(new char[blockSize])
-    {
-    }
-
-    std::size_t capacity() const { return blockSize - slack; }
-
-    // Room for at least `bytes` bytes at the returned place; `commit` then
-    // says where the kept bytes end.
-    char* reserve(std::size_t bytes)
-    {
-        if (blockSize - slack - used < bytes) {
-            flush();
-            if (blockSize - slack < bytes) {
-                block.reset(new char[bytes + slack]);
-                blockSize = bytes + slack;
-            }
-        }
-        return block.get() + used;
-    }
-
-    void commit(const char* end) { used = std::size_t(end - block.get()); }
-
-    void put(std::string_view bytes)
-    {
-        char* at = reserve(bytes.size());
-        std::memcpy(at, bytes.data(), bytes.size());
-        commit(at + bytes.size());
-    }
-
-    // Hands the block to the writer; false once the sink has failed.
-    bool flush()
-    {
-        if (used > 0)
-            target.put(std::string_view(block.get(), used));
-        used = 0;
-        return target.ok();
-    }
-
-    bool finish() { return flush() && target.flush(); }
-
-    bool ok() const { return target.ok(); }
-
-private:
-    bufferedWriter& target;
-    std::size_t blockSize;
-    std::unique_ptr<char[]> block;
-    std::size_t used = 0;
-};
