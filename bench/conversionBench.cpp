@@ -178,7 +178,15 @@ void htmlConversion(benchmark::State& state, bool withScaling)
                 writeHtmlPage(gridOf(prepared), columns, rows, cutoffs, sink);
             }
         },
-        [&] { writeBuffer(page.bytes, sink); }, double(columns) * double(rows), double(page.bytes.size()));
+        [&] {
+            // With scaling, the floor scales too, as the text floor does.
+            if (withScaling) {
+                const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
+                benchmark::DoNotOptimize(working.GetData());
+            }
+            writeBuffer(page.bytes, sink);
+        },
+        double(columns) * double(rows), double(page.bytes.size()));
     if (!withScaling) {
         const std::string block(std::size_t(1) << 16, '*');
         std::vector<double> copyTimes;
