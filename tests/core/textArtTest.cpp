@@ -27,9 +27,12 @@ struct picture {
 
 picture filled(int width, int height, rgb colour)
 {
-    std::vector<unsigned char> bytes;
-    for (int i = 0; i < width * height; ++i)
-        bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+    std::vector<unsigned char> bytes(std::size_t(width) * height * 3);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        bytes[i] = colour.red;
+        bytes[i + 1] = colour.green;
+        bytes[i + 2] = colour.blue;
+    }
     return picture(width, height, bytes);
 }
 
