@@ -297,12 +297,14 @@ void mainDialogBox::showLoadedPicture()
     scaleToPixelHeight->SetValue(loadHeightText(sourceImage.GetWidth(), sourceImage.GetHeight()));
 }
 
-int* mainDialogBox::namedCutoff()
+int* mainDialogBox::namedCutoff(cutoffName* name)
 {
-    cutoffName name;
-    if (!cutoffNamedBy(utf8Of(selectFilter->GetValue()), &name))
+    cutoffName named;
+    if (!cutoffNamedBy(utf8Of(selectFilter->GetValue()), &named))
         return nullptr;
-    switch (name) {
+    if (name)
+        *name = named;
+    switch (named) {
     case cutoffName::lower:
         return &lowerCutoff;
     case cutoffName::median:
@@ -323,14 +325,12 @@ void mainDialogBox::colorSelectUpdate(wxUpdateUIEvent& event)
     currentValue->SetValue(formatWhole(colorSelect->GetValue()));
     bool changed = false;
     cutoffName name;
-    if (cutoffNamedBy(utf8Of(selectFilter->GetValue()), &name)) {
-        int* cutoff = namedCutoff();
-        if (colorSelect->GetValue() != *cutoff) {
-            if (!cutoffAccepts(name, colorSelect->GetValue(), cutoffs()))
-                colorSelect->SetValue(*cutoff);
-            *cutoff = colorSelect->GetValue();
-            changed = true;
-        }
+    int* cutoff = namedCutoff(&name);
+    if (cutoff && colorSelect->GetValue() != *cutoff) {
+        if (!cutoffAccepts(name, colorSelect->GetValue(), cutoffs()))
+            colorSelect->SetValue(*cutoff);
+        *cutoff = colorSelect->GetValue();
+        changed = true;
     }
     if (changed && sourceImage.IsOk())
         renderPreview();

@@ -53,7 +53,8 @@ private:
     void CreateGUIControls();
     void showLoadedPicture();
     void renderPreview();
-    int* namedCutoff();
+    // The cutoff member the filter box names, or null; its name in *name.
+    int* namedCutoff(cutoffName* name = nullptr);
     void fillEmptyGradient(wxTextCtrl* field, const gradientSetting& setting);
     enum class outputKind { text, html };
     void convert(outputKind kind);

@@ -29,16 +29,3 @@ bool cutoffAccepts(cutoffName name, int value, const cutoffSet& cutoffs)
     }
     return false;
 }
-
-int& cutoffOf(cutoffSet& cutoffs, cutoffName name)
-{
-    switch (name) {
-    case cutoffName::lower:
-        return cutoffs.lower;
-    case cutoffName::median:
-        return cutoffs.median;
-    case cutoffName::upper:
-        break;
-    }
-    return cutoffs.upper;
-}

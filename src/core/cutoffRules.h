@@ -18,5 +18,3 @@ bool cutoffNamedBy(std::string_view filterText, cutoffName* name);
 
 // Whether the slider value `value` may become the named cutoff.
 bool cutoffAccepts(cutoffName name, int value, const cutoffSet& cutoffs);
-
-int& cutoffOf(cutoffSet& cutoffs, cutoffName name);
