@@ -7,11 +7,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" test
 jobs="$(nproc)"
 
+# -noreset: without it the server resets whenever its last client leaves, and a
+# test starting at that moment cannot connect.
 run_suite() { # build-dir, extra cmake args...
   local dir="$1"; shift
   cmake -S "$root" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" "${CTEST_ARGS[@]}")
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$jobs" "${CTEST_ARGS[@]}")
 }
 
 CTEST_ARGS=(-E '^e2e\.')
