@@ -17,6 +17,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -145,11 +146,10 @@ bool readRequest(wxCmdLineParser& parser, conversionRequest& request)
 }
 
 // The height the dialog fills in on a load, for the chosen width: the factor
-// kept in single precision, the product truncated to whole lines.
+// kept in single precision, the product written as the field shows it and
+// read back as a whole number. At width 60 this is the dialog's own rule.
 long heightFor(long width, const wxImage& picture)
 {
-    if (width == 60)
-        return readWholeNumber(loadHeightText(picture.GetWidth(), picture.GetHeight()));
     const float factor = float(double(width) / picture.GetWidth());
     return readWholeNumber(formatFixed(double(picture.GetHeight()) * double(factor)));
 }
@@ -186,23 +186,25 @@ bool convertOne(const wxString& input, const wxString& output, const conversionR
         wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, rows, columns);
         return false;
     }
+    const bool toStandardOutput = output == "-";
+    standardOutputSink standardOutput;
+    std::unique_ptr<atomicFileSink> file;
+    if (!toStandardOutput) {
+        file = std::make_unique<atomicFileSink>(output);
+        if (!file->isOpen())
+            return false;
+    }
+    byteSink& out = toStandardOutput ? static_cast<byteSink&>(standardOutput) : *file;
     cutoffSet cutoffs = request.cutoffs;
-    if (output == "-") {
-        standardOutputSink out;
-        const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
-                                          : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
-                                                         request.dark, out);
+    const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
+                                      : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
+                                                     request.dark, out);
+    if (toStandardOutput) {
         if (!written)
             wxLogError("Writing '%s' to standard output failed.", input);
         return written;
     }
-    atomicFileSink out(output);
-    if (!out.isOpen())
-        return false;
-    const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
-                                      : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
-                                                     request.dark, out);
-    return written && out.commit(); // a failure is logged once by the sink
+    return written && file->commit(); // a failure is logged once by the sink
 }
 
 void showProgress(std::size_t done, std::size_t total, const wxString& name)
