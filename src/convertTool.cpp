@@ -8,6 +8,7 @@
 #include "core/textArt.h"
 #include "fileAccess.h"
 #include "imageOps.h"
+#include "version.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const char* const versionText = "tessarine-convert 2.0.1";
+const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 

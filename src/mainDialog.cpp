@@ -10,6 +10,7 @@
 #include "fileAccess.h"
 #include "imageOps.h"
 #include "resources.h"
+#include "version.h"
 #include "viewerLaunch.h"
 
 #include <wx/busyinfo.h>
@@ -142,7 +143,7 @@ void mainDialogBox::CreateGUIControls()
     // theme font would clip the labels.
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     SetSize(8, 8, 358, 399);
-    SetTitle(_("Brevant Tessarine V. 2.0.1"));
+    SetTitle(_("Brevant Tessarine V. " TESSARINE_VERSION));
     Centre(wxBOTH);
     SetIcon(wxIcon(mainDialogBox_XPM));
 
