@@ -2,12 +2,14 @@
 // picture or many, with the same rules and byte-identical output.
 
 #include "appSettings.h"
+#include "conversionPipeline.h"
 #include "core/gradientFile.h"
 #include "core/htmlPage.h"
 #include "core/numberText.h"
 #include "core/textArt.h"
 #include "fileAccess.h"
 #include "imageOps.h"
+#include "textBytes.h"
 #include "version.h"
 
 #include <wx/app.h>
@@ -29,7 +31,7 @@ const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 
-struct conversionRequest {
+struct commandRequest {
     bool html = false;
     long width = 60;
     std::optional<long> height; // from the picture when not given
@@ -39,19 +41,6 @@ struct conversionRequest {
     wxString output = "-"; // a file, a folder, or "-" for standard output
 };
 
-class standardOutputSink : public byteSink {
-public:
-    bool write(const char* data, std::size_t size) override
-    {
-        return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
-    }
-};
-
-std::string utf8Of(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
 
 void describeOptions(wxCmdLineParser& parser)
 {
@@ -90,7 +79,7 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
 // Ramps: --light/--dark, else the gradient file, else config.ini in the
 // working folder, else the built-in ones; an empty ramp falls back like an
 // empty field in the dialog.
-bool chooseRamps(wxCmdLineParser& parser, conversionRequest& request)
+bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
 {
     wxFileConfig* store = loadSettings(settingsFileName);
     wxString light = readGradient(*store, lightGradientSetting);
@@ -118,7 +107,7 @@ bool chooseRamps(wxCmdLineParser& parser, conversionRequest& request)
     return true;
 }
 
-bool readRequest(wxCmdLineParser& parser, conversionRequest& request)
+bool readRequest(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString format;
     if (parser.Found("format", &format)) {
@@ -146,16 +135,7 @@ bool readRequest(wxCmdLineParser& parser, conversionRequest& request)
     return chooseRamps(parser, request);
 }
 
-// The height the dialog fills in on a load, for the chosen width: the factor
-// kept in single precision, the product written as the field shows it and
-// read back as a whole number. At width 60 this is the dialog's own rule.
-long heightFor(long width, const wxImage& picture)
-{
-    const float factor = float(double(width) / picture.GetWidth());
-    return readWholeNumber(formatFixed(double(picture.GetHeight()) * double(factor)));
-}
-
-wxString outputPathFor(const wxString& input, const conversionRequest& request, bool several)
+wxString outputPathFor(const wxString& input, const commandRequest& request, bool several)
 {
     if (!several || request.output == "-")
         return request.output;
@@ -165,7 +145,22 @@ wxString outputPathFor(const wxString& input, const conversionRequest& request, 
     return name.GetFullPath();
 }
 
-bool convertOne(const wxString& input, const wxString& output, const conversionRequest& request)
+void reportFailure(conversionStatus status, const wxString& input, const conversionRequest& job)
+{
+    switch (status) {
+    case conversionStatus::gridTooLarge:
+        wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, job.rows, job.columns);
+        break;
+    case conversionStatus::outOfMemory:
+        wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, job.rows, job.columns);
+        break;
+    case conversionStatus::converted:
+    case conversionStatus::outputFailed: // reported by the output itself
+        break;
+    }
+}
+
+bool convertOne(const wxString& input, const wxString& output, const commandRequest& request)
 {
     wxImage picture;
     {
@@ -176,36 +171,21 @@ bool convertOne(const wxString& input, const wxString& output, const conversionR
         wxLogError("'%s' cannot be read as a picture.", input);
         return false;
     }
-    const long rows = request.height ? *request.height : heightFor(request.width, picture);
-    const long columns = 2 * request.width;
-    if (!gridSizeFits(columns, rows)) {
-        wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, rows, columns);
-        return false;
-    }
-    const wxImage working = makeWorkingCopy(picture, columns, rows);
-    if (columns > 0 && rows > 0 && !working.IsOk()) {
-        wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, rows, columns);
-        return false;
-    }
-    const bool toStandardOutput = output == "-";
-    standardOutputSink standardOutput;
-    std::unique_ptr<atomicFileSink> file;
-    if (!toStandardOutput) {
-        file = std::make_unique<atomicFileSink>(output);
-        if (!file->isOpen())
-            return false;
-    }
-    byteSink& out = toStandardOutput ? static_cast<byteSink&>(standardOutput) : *file;
-    cutoffSet cutoffs = request.cutoffs;
-    const bool written = request.html ? writeHtmlPage(gridOf(working), columns, rows, cutoffs, out)
-                                      : writeTextArt(gridOf(working), columns, rows, cutoffs, request.light,
-                                                     request.dark, out);
-    if (toStandardOutput) {
-        if (!written)
-            wxLogError("Writing '%s' to standard output failed.", input);
-        return written;
-    }
-    return written && file->commit(); // a failure is logged once by the sink
+    conversionRequest job;
+    job.rows = request.height ? *request.height : heightLinesFor(request.width, picture.GetWidth(), picture.GetHeight());
+    job.columns = 2 * request.width;
+    job.cutoffs = request.cutoffs;
+    job.light = request.light;
+    job.dark = request.dark;
+    job.format = request.html ? outputFormat::html : outputFormat::text;
+    std::unique_ptr<outputTarget> target;
+    if (output == "-")
+        target = std::make_unique<standardOutputTarget>(input);
+    else
+        target = std::make_unique<fileTarget>(output);
+    const conversionStatus status = convertPicture(picture, job, *target);
+    reportFailure(status, input, job);
+    return status == conversionStatus::converted;
 }
 
 void showProgress(std::size_t done, std::size_t total, const wxString& name)
@@ -233,7 +213,7 @@ int run(int argc, char** argv)
     default:
         return exitUsage;
     }
-    conversionRequest request;
+    commandRequest request;
     if (!readRequest(parser, request))
         return exitUsage;
 

@@ -4,12 +4,14 @@
 #include "mainDialog.h"
 
 #include "appSettings.h"
+#include "conversionPipeline.h"
 #include "core/gradientFile.h"
 #include "core/htmlPage.h"
 #include "core/numberText.h"
 #include "fileAccess.h"
 #include "imageOps.h"
 #include "resources.h"
+#include "textBytes.h"
 #include "version.h"
 #include "viewerLaunch.h"
 
@@ -66,15 +68,21 @@ wxString chosenPath(const wxFileDialog& dialog)
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
-std::string utf8Of(const wxString& text)
+void reportConversionFailure(conversionStatus status, const conversionRequest& request)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
-wxString textOf(const std::string& utf8)
-{
-    return wxString::FromUTF8(utf8.data(), utf8.size());
+    switch (status) {
+    case conversionStatus::gridTooLarge:
+        wxLogError(_("An output of %ld lines of %ld characters is too large; nothing was written."), request.rows,
+                   request.columns);
+        break;
+    case conversionStatus::outOfMemory:
+        wxLogError(_("Not enough memory for an output of %ld lines of %ld characters; nothing was written."),
+                   request.rows, request.columns);
+        break;
+    case conversionStatus::converted:
+    case conversionStatus::outputFailed: // reported by the output itself
+        break;
+    }
 }
 
 long wholeNumberIn(const wxTextCtrl* field)
@@ -439,37 +447,24 @@ void mainDialogBox::convert(outputKind kind)
         path = chosenPath(saveDialog);
     }
 
-    const long rows = wholeNumberIn(scaleToPixelHeight);
-    const long columns = 2 * wholeNumberIn(scaleToPixelWidth);
-    if (!gridSizeFits(columns, rows)) {
-        wxLogError(_("An output of %ld lines of %ld characters is too large; nothing was written."), rows,
-                   columns);
-        return;
-    }
-
+    conversionRequest request;
+    request.rows = wholeNumberIn(scaleToPixelHeight);
+    request.columns = 2 * wholeNumberIn(scaleToPixelWidth);
+    request.cutoffs = cutoffs();
+    request.light = splitRamp(utf8Of(lightGradient->GetValue()));
+    request.dark = splitRamp(utf8Of(darkGradient->GetValue()));
+    request.format = html ? outputFormat::html : outputFormat::text;
     wxBusyCursor busy;
-    const wxImage working = makeWorkingCopy(sourceImage, columns, rows);
-    if (sourceImage.IsOk() && columns > 0 && rows > 0 && !working.IsOk()) {
-        wxLogError(_("Not enough memory for an output of %ld lines of %ld characters; nothing was written."), rows,
-                   columns);
+    fileTarget target(path);
+    const conversionStatus status = convertPicture(sourceImage, request, target);
+    if (!html) {
+        lowerCutoff = request.cutoffs.lower;
+        upperCutoff = request.cutoffs.upper;
+    }
+    if (status != conversionStatus::converted) {
+        reportConversionFailure(status, request);
         return;
     }
-
-    atomicFileSink sink(path);
-    if (!sink.isOpen())
-        return;
-    bool written;
-    if (html) {
-        written = writeHtmlPage(gridOf(working), columns, rows, cutoffs(), sink);
-    } else {
-        cutoffSet bounded = cutoffs();
-        written = writeTextArt(gridOf(working), columns, rows, bounded, splitRamp(utf8Of(lightGradient->GetValue())),
-                               splitRamp(utf8Of(darkGradient->GetValue())), sink);
-        lowerCutoff = bounded.lower;
-        upperCutoff = bounded.upper;
-    }
-    if (!written || !sink.commit())
-        return;
     launchViewer(readViewerCommand(*settings, html ? webBrowserKey : textEditorKey), path,
                  html ? viewerKind::webBrowser : viewerKind::textEditor);
 }
@@ -495,8 +490,8 @@ void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
     std::string bytes;
     if (openFileDialog->ShowModal() == wxID_OK && readWholeFile(chosenPath(*openFileDialog), bytes)) {
         const gradientPair ramps = parseGradientFile(bytes);
-        lightGradient->SetValue(textOf(ramps.light));
-        darkGradient->SetValue(textOf(ramps.dark));
+        lightGradient->SetValue(textOfUtf8(ramps.light));
+        darkGradient->SetValue(textOfUtf8(ramps.dark));
     }
     event.Skip();
 }

@@ -144,12 +144,22 @@ long percentToCount(double percent, long dimension)
     return static_cast<long>(count);
 }
 
-std::string loadHeightText(int imageWidth, int imageHeight)
+std::string heightTextFor(long width, int imageWidth, int imageHeight)
 {
     if (imageWidth == 0)
         return formatFixed(0.0);
     // The factor is rounded to a float on purpose; 800 x 600 must give
     // 45.000002, not 45.000000.
-    const float factor = static_cast<float>(60.0 / static_cast<double>(imageWidth));
+    const float factor = static_cast<float>(static_cast<double>(width) / static_cast<double>(imageWidth));
     return formatFixed(static_cast<double>(imageHeight) * static_cast<double>(factor));
+}
+
+std::string loadHeightText(int imageWidth, int imageHeight)
+{
+    return heightTextFor(60, imageWidth, imageHeight);
+}
+
+long heightLinesFor(long width, int imageWidth, int imageHeight)
+{
+    return readWholeNumber(heightTextFor(width, imageWidth, imageHeight));
 }

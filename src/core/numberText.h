@@ -29,6 +29,13 @@ double countToPercent(long count, long dimension);
 // with a 64-bit significand, truncated toward zero, clamped to 32 bits.
 long percentToCount(double percent, long dimension);
 
-// The height field written on an image load: the factor 60 / width kept in
-// single precision, height x factor formatted with "%f".
+// The height that keeps a picture's proportions at a width of `width`
+// characters: the factor width / imageWidth kept in single precision, height x
+// factor formatted with "%f". An image load writes it for width 60.
+std::string heightTextFor(long width, int imageWidth, int imageHeight);
+
+// heightTextFor(60, ...): the height field written on an image load.
 std::string loadHeightText(int imageWidth, int imageHeight);
+
+// heightTextFor read back as the field would be: the whole lines it names.
+long heightLinesFor(long width, int imageWidth, int imageHeight);

@@ -1,0 +1,69 @@
+// The one way a picture becomes text art, shared by the dialog and the
+// command-line converter: check the grid, scale the picture to it, run the
+// chosen writer into an output, and commit the output. Each front end words
+// the returned status in its own message.
+#pragma once
+
+#include "core/byteSink.h"
+#include "core/textArt.h"
+#include "fileAccess.h"
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <memory>
+
+enum class outputFormat { text, html };
+
+struct conversionRequest {
+    long columns = 0; // cells per line: twice the width in characters
+    long rows = 0;
+    cutoffSet cutoffs; // the text writer may write the cutoff bounds back
+    rampText light;
+    rampText dark;
+    outputFormat format = outputFormat::text;
+};
+
+// Where a conversion's bytes go. open() and commit() report their own
+// failures through the log, naming the destination.
+class outputTarget {
+public:
+    virtual ~outputTarget() = default;
+    virtual byteSink* open() = 0;
+    virtual bool commit() = 0;
+};
+
+// A file replaced all or nothing.
+class fileTarget : public outputTarget {
+public:
+    explicit fileTarget(const wxString& destination) : path(destination) {}
+    byteSink* open() override;
+    bool commit() override;
+
+private:
+    wxString path;
+    std::unique_ptr<atomicFileSink> sink;
+};
+
+// Standard output; a failed write is reported naming `shownName`.
+class standardOutputTarget : public outputTarget, private byteSink {
+public:
+    explicit standardOutputTarget(const wxString& name) : shownName(name) {}
+    byteSink* open() override { return this; }
+    bool commit() override;
+
+private:
+    bool write(const char* data, std::size_t size) override;
+    wxString shownName;
+    bool failed = false;
+};
+
+enum class conversionStatus {
+    converted,
+    gridTooLarge, // more cells than the converters accept; nothing written
+    outOfMemory,  // the scaled picture could not be made; nothing written
+    outputFailed, // the output could not be opened, written or committed (already reported)
+};
+
+// Converts `picture` (an invalid picture reads as black) into `target`.
+conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target);
