@@ -9,6 +9,7 @@
 #include "core/textArt.h"
 #include "fileAccess.h"
 #include "imageOps.h"
+#include "pictureLoader.h"
 #include "textBytes.h"
 #include "version.h"
 
@@ -39,6 +40,7 @@ struct commandRequest {
     rampText light;
     rampText dark;
     wxString output = "-"; // a file, a folder, or "-" for standard output
+    std::uint64_t maxPixels = defaultMaxPixels;
 };
 
 
@@ -56,6 +58,8 @@ void describeOptions(wxCmdLineParser& parser)
     parser.AddOption("", "light", "light ramp, darkest character first");
     parser.AddOption("", "dark", "dark ramp, darkest character first");
     parser.AddOption("g", "gradient", "gradient file with both ramps");
+    parser.AddOption("", "max-pixels",
+                     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384)");
     parser.AddOption("o", "output", "output file, folder (for several pictures) or - for standard output (default)");
     parser.AddParam("picture", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
     parser.SetSwitchChars("-");
@@ -124,6 +128,10 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
         !readOption(parser, "height", 0, 1'000'000'000, height) || !readOption(parser, "lower", 0, 256, lower) ||
         !readOption(parser, "median", 0, 256, median) || !readOption(parser, "upper", 0, 256, upper))
         return false;
+    long maxPixels = long(request.maxPixels);
+    if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
+        return false;
+    request.maxPixels = std::uint64_t(maxPixels);
     if (heightGiven)
         request.height = height;
     if (!(lower < median && median < upper)) {
@@ -160,17 +168,14 @@ void reportFailure(conversionStatus status, const wxString& input, const convers
     }
 }
 
-bool convertOne(const wxString& input, const wxString& output, const commandRequest& request)
+bool convertOne(pictureLoader& loader, const wxString& input, const wxString& output, const commandRequest& request)
 {
-    wxImage picture;
-    {
-        wxLogNull quiet; // the toolkit's own wording is replaced by one clear line
-        picture.LoadFile(input, wxBITMAP_TYPE_ANY, -1);
-    }
-    if (!picture.IsOk()) {
-        wxLogError("'%s' cannot be read as a picture.", input);
+    const loadResult loaded = loader.load(input);
+    if (loaded.status != loadStatus::loaded) {
+        wxLogError("%s", describeLoadFailure(loaded, input));
         return false;
     }
+    const wxImage& picture = loaded.picture;
     conversionRequest job;
     job.rows = request.height ? *request.height : heightLinesFor(request.width, picture.GetWidth(), picture.GetHeight());
     job.columns = 2 * request.width;
@@ -227,12 +232,12 @@ int run(int argc, char** argv)
         wxLogError("'%s' is not a folder; several pictures need one.", request.output);
         return exitUsage;
     }
-    wxInitAllImageHandlers();
+    pictureLoader loader(loadLimits{request.maxPixels});
     const bool progress = several && isatty(STDERR_FILENO);
     int failures = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const wxString input = parser.GetParam(i);
-        if (!convertOne(input, outputPathFor(input, request, several), request))
+        if (!convertOne(loader, input, outputPathFor(input, request, several), request))
             ++failures;
         if (progress)
             showProgress(i + 1, count, input);

@@ -281,14 +281,17 @@ void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 {
     if (openFileDialog->ShowModal() == wxID_OK) {
         // Decoded aside, so that a file that is no picture keeps the old one.
-        wxImage loaded;
+        const wxString path = chosenPath(*openFileDialog);
+        loadResult loaded;
         {
             wxBusyCursor busy;
-            loaded.LoadFile(chosenPath(*openFileDialog), wxBITMAP_TYPE_ANY, -1);
+            loaded = pictures.load(path);
         }
-        if (loaded.IsOk()) {
-            sourceImage = loaded;
+        if (loaded.status == loadStatus::loaded) {
+            sourceImage = loaded.picture;
             showLoadedPicture();
+        } else {
+            wxLogError("%s", describeLoadFailure(loaded, path));
         }
     }
     event.Skip();

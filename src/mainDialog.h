@@ -5,6 +5,7 @@
 #include "core/cutoffRules.h"
 #include "core/textArt.h"
 #include "appSettings.h"
+#include "pictureLoader.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -88,6 +89,7 @@ private:
     wxStaticBox* imageSelectBox = nullptr;
 
     wxImage sourceImage;
+    pictureLoader pictures;
     // The values a picture load sets, so that a conversion before any load
     // is well defined.
     int lowerCutoff = 0;

@@ -2,6 +2,8 @@
 // assertions fail the current test instead of opening a message box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -22,6 +24,7 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0); // the decoder of this build
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "the toolkit could not start (is there a display?)\n");

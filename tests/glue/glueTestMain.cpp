@@ -2,12 +2,15 @@
 // handlers) but no display.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <wx/image.h>
 #include <wx/init.h>
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0); // the decoder of this build
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;

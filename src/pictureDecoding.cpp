@@ -1,0 +1,198 @@
+#include "pictureDecoding.h"
+
+#include "core/pictureHeader.h"
+#include "textBytes.h"
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Collects what the decoders complain about during one load. An error, or a
+// failed assertion inside the toolkit, makes the picture fail: the toolkit
+// hands back a picture after some of them (a truncated GIF, a TIFF strip it
+// could not read).
+class complaintLog : public wxLog {
+public:
+    std::string firstError;
+    bool failed = false;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (level > wxLOG_Error)
+            return;
+        if (!failed)
+            firstError = utf8Of(message);
+        failed = true;
+    }
+};
+
+complaintLog* activeComplaints = nullptr;
+
+void recordAssertion(const wxString&, int, const wxString&, const wxString& condition, const wxString& message)
+{
+    if (activeComplaints && !activeComplaints->failed) {
+        activeComplaints->failed = true;
+        activeComplaints->firstError =
+            "the decoder found it inconsistent (" + utf8Of(message.empty() ? condition : message) + ")";
+    }
+}
+
+class streamSource : public byteSource {
+public:
+    explicit streamSource(wxInputStream& input) : stream(input), length(std::uint64_t(input.GetLength())) {}
+    std::uint64_t size() const override { return length; }
+    std::size_t readAt(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        if (offset >= length || stream.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+            return 0;
+        stream.Read(into, count);
+        const std::size_t got = stream.LastRead();
+        stream.Reset();
+        return got;
+    }
+
+private:
+    wxInputStream& stream;
+    std::uint64_t length;
+};
+
+pictureFormat formatOf(wxBitmapType type)
+{
+    switch (type) {
+    case wxBITMAP_TYPE_PNG:
+        return pictureFormat::png;
+    case wxBITMAP_TYPE_JPEG:
+        return pictureFormat::jpeg;
+    case wxBITMAP_TYPE_GIF:
+        return pictureFormat::gif;
+    case wxBITMAP_TYPE_BMP:
+        return pictureFormat::bmp;
+    case wxBITMAP_TYPE_ICO:
+        return pictureFormat::ico;
+    case wxBITMAP_TYPE_CUR:
+        return pictureFormat::cur;
+    case wxBITMAP_TYPE_ANI:
+        return pictureFormat::ani;
+    case wxBITMAP_TYPE_PNM:
+        return pictureFormat::pnm;
+    case wxBITMAP_TYPE_PCX:
+        return pictureFormat::pcx;
+    case wxBITMAP_TYPE_TIFF:
+        return pictureFormat::tiff;
+    case wxBITMAP_TYPE_TGA:
+        return pictureFormat::tga;
+    case wxBITMAP_TYPE_IFF:
+        return pictureFormat::iff;
+    case wxBITMAP_TYPE_XPM:
+        return pictureFormat::xpm;
+    default:
+        return pictureFormat::other;
+    }
+}
+
+// The handler that LoadFile with wxBITMAP_TYPE_ANY tries first.
+wxImageHandler* handlerFor(wxInputStream& stream)
+{
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (handler->CanRead(stream))
+            return handler;
+    }
+    return nullptr;
+}
+
+decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels)
+{
+    decodeOutcome result;
+    wxImageHandler* handler = handlerFor(stream);
+    if (!handler) {
+        result.outcome = decoderProtocol::status::unknownFormat;
+        return result;
+    }
+    streamSource source(stream);
+    const headerVerdict header = checkPictureHeader(formatOf(handler->GetType()), source, maxPixels);
+    stream.SeekI(0);
+    result.width = header.width;
+    result.height = header.height;
+    if (header.verdict == headerVerdict::kind::tooLarge) {
+        result.outcome = decoderProtocol::status::tooLarge;
+        return result;
+    }
+    if (header.verdict == headerVerdict::kind::malformed) {
+        result.outcome = decoderProtocol::status::damaged;
+        result.reason = header.reason;
+        return result;
+    }
+
+    complaintLog complaints;
+    wxLog* const previousLog = wxLog::SetActiveTarget(&complaints);
+    const wxAssertHandler_t previousAssert = wxSetAssertHandler(recordAssertion);
+    activeComplaints = &complaints;
+    bool decoded = false;
+    try {
+        decoded = result.picture.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
+    } catch (const std::bad_alloc&) {
+        complaints.failed = true;
+        complaints.firstError = "not enough memory to decode it";
+    }
+    activeComplaints = nullptr;
+    wxSetAssertHandler(previousAssert);
+    wxLog::SetActiveTarget(previousLog);
+
+    if (!decoded || complaints.failed || !result.picture.IsOk()) {
+        result.picture = wxImage();
+        result.outcome = decoderProtocol::status::undecodable;
+        result.reason = complaints.firstError.empty() ? "the decoder refused it" : complaints.firstError;
+        return result;
+    }
+    result.width = std::uint64_t(result.picture.GetWidth());
+    result.height = std::uint64_t(result.picture.GetHeight());
+    if (result.width * result.height > maxPixels) { // a format whose header did not tell
+        result.picture = wxImage();
+        result.outcome = decoderProtocol::status::tooLarge;
+        return result;
+    }
+    result.outcome = decoderProtocol::status::decoded;
+    return result;
+}
+
+} // namespace
+
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels)
+{
+    decodeOutcome result;
+    // Non-blocking, so that a named pipe cannot hold the open; the checks are
+    // made on what was opened, not on the name.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.outcome = decoderProtocol::status::cannotOpen;
+        result.error = errno;
+        return result;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.outcome = decoderProtocol::status::notRegular;
+        result.fileMode = info.st_mode;
+        close(fd);
+        return result;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    wxFile file(fd); // owns the descriptor from here
+    wxFileInputStream stream(file);
+    return decodeStream(stream, maxPixels);
+}
+
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels)
+{
+    wxMemoryInputStream stream(data, size);
+    return decodeStream(stream, maxPixels);
+}

@@ -1,0 +1,27 @@
+// The decoder process's side of loading a picture: open only a regular file,
+// find the toolkit handler that takes it, check its header before anything is
+// allocated, decode it and treat every complaint of the decoder as a failure.
+#pragma once
+
+#include "decoderProtocol.h"
+
+#include <wx/image.h>
+
+#include <cstdint>
+#include <string>
+
+struct decodeOutcome {
+    decoderProtocol::status outcome = decoderProtocol::status::undecodable;
+    int error = 0;
+    unsigned fileMode = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::string reason; // UTF-8
+    wxImage picture;    // valid only when decoded
+};
+
+// Needs the toolkit initialised and its image handlers registered.
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels);
+
+// The same for bytes already in memory (the fuzzing target's way in).
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels);

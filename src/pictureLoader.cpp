@@ -1,0 +1,374 @@
+#include "pictureLoader.h"
+
+#include "decoderProtocol.h"
+#include "textBytes.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using steadyClock = std::chrono::steady_clock;
+
+constexpr int channelInDecoder = 3;
+
+bool isExecutable(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string folderOfRunningProgram()
+{
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    const std::string path(buffer, std::size_t(length));
+    return path.substr(0, path.rfind('/'));
+}
+
+// Waits until the channel can be read or the deadline passes.
+bool waitReadable(int fd, steadyClock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = poll(&watch, 1, int(std::min<long long>(left, 1000 * 1000)));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+bool sendAll(int fd, const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t sent = send(fd, at, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += sent;
+        size -= std::size_t(sent);
+    }
+    return true;
+}
+
+enum class readOutcome { complete, closed, timedOut };
+
+// Reads exactly `size` bytes; the first read may carry a descriptor, which is
+// stored in *passed (closed by the caller).
+readOutcome receiveAll(int fd, void* data, std::size_t size, steadyClock::time_point deadline, int* passed)
+{
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        if (!waitReadable(fd, deadline))
+            return steadyClock::now() >= deadline ? readOutcome::timedOut : readOutcome::closed;
+        iovec part{at, size};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return readOutcome::closed;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+                int descriptor;
+                std::memcpy(&descriptor, CMSG_DATA(header), sizeof descriptor);
+                if (passed && *passed < 0)
+                    *passed = descriptor;
+                else
+                    close(descriptor);
+            }
+        at += got;
+        size -= std::size_t(got);
+    }
+    return readOutcome::complete;
+}
+
+class descriptor {
+public:
+    descriptor() = default;
+    ~descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int* address() { return &fd; }
+    int get() const { return fd; }
+
+private:
+    int fd = -1;
+};
+
+bool readExactly(int fd, unsigned char* into, std::uint64_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t got = pread(fd, into, std::size_t(std::min<std::uint64_t>(size, 1 << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= std::uint64_t(got);
+        offset += std::uint64_t(got);
+    }
+    return true;
+}
+
+// The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
+// memfd must be sealed against writes and exactly as long as the picture.
+bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, wxImage& picture)
+{
+    const std::uint64_t pixels = answer.width * answer.height;
+    const std::uint64_t bytes = pixels * (answer.hasAlpha ? 4 : 3);
+    struct stat info;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    if (fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != bytes || seals < 0 || !(seals & F_SEAL_WRITE))
+        return false;
+    wxImage image(int(answer.width), int(answer.height), false);
+    if (!image.IsOk() || !readExactly(fd, image.GetData(), pixels * 3, 0))
+        return false;
+    if (answer.hasAlpha) {
+        image.SetAlpha();
+        if (!image.HasAlpha() || !readExactly(fd, image.GetAlpha(), pixels, pixels * 3))
+            return false;
+    }
+    if (answer.hasMask)
+        image.SetMaskColour(answer.mask[0], answer.mask[1], answer.mask[2]);
+    picture = image;
+    return true;
+}
+
+loadStatus statusOf(decoderProtocol::status outcome)
+{
+    switch (outcome) {
+    case decoderProtocol::status::decoded:
+        return loadStatus::loaded;
+    case decoderProtocol::status::cannotOpen:
+        return loadStatus::cannotOpen;
+    case decoderProtocol::status::notRegular:
+        return loadStatus::notRegular;
+    case decoderProtocol::status::unknownFormat:
+        return loadStatus::unknownFormat;
+    case decoderProtocol::status::tooLarge:
+        return loadStatus::tooLarge;
+    case decoderProtocol::status::damaged:
+        return loadStatus::damaged;
+    case decoderProtocol::status::undecodable:
+        return loadStatus::undecodable;
+    }
+    return loadStatus::decoderStopped;
+}
+
+wxString kindOfFile(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return _("a folder");
+    case S_IFIFO:
+        return _("a named pipe");
+    case S_IFCHR:
+    case S_IFBLK:
+        return _("a device");
+    case S_IFSOCK:
+        return _("a socket");
+    }
+    return _("not a regular file");
+}
+
+} // namespace
+
+std::string decoderProgramPath()
+{
+    if (const char* chosen = std::getenv("TESSARINE_DECODER"); chosen && *chosen)
+        return chosen;
+    const std::string folder = folderOfRunningProgram();
+    for (const std::string& candidate :
+         {folder + "/tessarine-decode", folder + "/../libexec/tessarine/tessarine-decode"})
+        if (isExecutable(candidate))
+            return candidate;
+    return folder + "/tessarine-decode";
+}
+
+pictureLoader::pictureLoader(const loadLimits& chosen) : limits(chosen) {}
+
+pictureLoader::~pictureLoader()
+{
+    stopDecoder();
+}
+
+bool pictureLoader::startDecoder(loadResult& failure)
+{
+    const std::string program = decoderProgramPath();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        failure.status = loadStatus::noDecoder;
+        failure.reason = std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The decoders' own chatter (and any report of a crash) is not for the
+    // user; the loader words one message per failed picture.
+    if (!std::getenv("TESSARINE_DECODER_STDERR"))
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], channelInDecoder);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const int spawned = posix_spawn(&decoder, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0) {
+        close(ends[0]);
+        decoder = -1;
+        failure.status = loadStatus::noDecoder;
+        failure.reason = program + ": " + std::strerror(spawned);
+        return false;
+    }
+    channel = ends[0];
+    return true;
+}
+
+void pictureLoader::stopDecoder()
+{
+    if (channel >= 0)
+        close(channel);
+    channel = -1;
+    if (decoder > 0) {
+        kill(decoder, SIGKILL);
+        while (waitpid(decoder, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    decoder = -1;
+}
+
+loadResult pictureLoader::load(const wxString& path)
+{
+    const wxScopedCharBuffer name = path.fn_str();
+    loadResult result;
+    if (!name || name.length() == 0 || name.length() > decoderProtocol::maxPathBytes) {
+        result.status = loadStatus::cannotOpen;
+        result.error = name && name.length() ? ENAMETOOLONG : ENOENT;
+        return result;
+    }
+    if (decoder < 0 && !startDecoder(result))
+        return result;
+    result = exchange(std::string(name.data(), name.length()));
+    if (result.status == loadStatus::decoderStopped || result.status == loadStatus::timedOut)
+        stopDecoder(); // the next picture gets a fresh decoder
+    return result;
+}
+
+loadResult pictureLoader::exchange(const std::string& pathBytes)
+{
+    loadResult result;
+    result.limit = limits.maxPixels;
+    const decoderProtocol::request asked{decoderProtocol::magic, std::uint32_t(pathBytes.size()), limits.maxPixels};
+    const auto deadline = steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
+    decoderProtocol::reply answer{};
+    descriptor pixels;
+    readOutcome got = readOutcome::closed;
+    if (sendAll(channel, &asked, sizeof asked) && sendAll(channel, pathBytes.data(), pathBytes.size()))
+        got = receiveAll(channel, &answer, sizeof answer, deadline, pixels.address());
+    if (got == readOutcome::complete && (answer.magic != decoderProtocol::magic ||
+                                         answer.reasonBytes > decoderProtocol::maxReasonBytes))
+        got = readOutcome::closed;
+    if (got == readOutcome::complete) {
+        result.reason.resize(answer.reasonBytes);
+        got = receiveAll(channel, result.reason.data(), result.reason.size(), deadline, nullptr);
+    }
+    if (got != readOutcome::complete) {
+        result.status = got == readOutcome::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
+        if (got == readOutcome::closed && decoder > 0) {
+            kill(decoder, SIGKILL);
+            int how = 0;
+            while (waitpid(decoder, &how, 0) < 0 && errno == EINTR) {
+            }
+            decoder = -1;
+            if (WIFSIGNALED(how) && WTERMSIG(how) != SIGKILL)
+                result.error = WTERMSIG(how);
+        }
+        result.reason.clear();
+        return result;
+    }
+    result.status = statusOf(answer.outcome);
+    result.error = answer.error;
+    result.fileMode = answer.fileMode;
+    result.width = answer.width;
+    result.height = answer.height;
+    if (result.status != loadStatus::loaded)
+        return result;
+    if (answer.width == 0 || answer.height == 0 || answer.width > INT32_MAX || answer.height > INT32_MAX ||
+        answer.width * answer.height > limits.maxPixels || pixels.get() < 0 ||
+        !pictureFromMemfd(pixels.get(), answer, result.picture)) {
+        result.status = loadStatus::decoderStopped;
+        result.picture = wxImage();
+    }
+    return result;
+}
+
+wxString describeLoadFailure(const loadResult& result, const wxString& shownName)
+{
+    const wxString reason = textOfUtf8(result.reason);
+    switch (result.status) {
+    case loadStatus::loaded:
+        break;
+    case loadStatus::cannotOpen:
+        return wxString::Format(_("'%s' cannot be opened: %s."), shownName, wxSysErrorMsgStr(result.error));
+    case loadStatus::notRegular:
+        return wxString::Format(_("'%s' is %s, not a picture file."), shownName, kindOfFile(result.fileMode));
+    case loadStatus::unknownFormat:
+        return wxString::Format(_("'%s' is not a picture in any format this program reads."), shownName);
+    case loadStatus::tooLarge:
+        return wxString::Format(_("'%s' is %llu x %llu pixels, more than the limit of %llu pixels (MaxPixels)."),
+                                shownName, (unsigned long long)result.width, (unsigned long long)result.height,
+                                (unsigned long long)result.limit);
+    case loadStatus::damaged:
+        return wxString::Format(_("'%s' is damaged: %s."), shownName, reason);
+    case loadStatus::undecodable:
+        return wxString::Format(_("'%s' cannot be read as a picture: %s."), shownName, reason);
+    case loadStatus::decoderStopped:
+        if (result.error > 0)
+            return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail (signal %d)."),
+                                    shownName, result.error);
+        return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail."), shownName);
+    case loadStatus::timedOut:
+        return wxString::Format(_("'%s' cannot be read as a picture: decoding took longer than the limit."),
+                                shownName);
+    case loadStatus::noDecoder:
+        return wxString::Format(_("'%s' cannot be read: the picture decoder could not be started (%s)."), shownName,
+                                reason);
+    }
+    return wxString();
+}
