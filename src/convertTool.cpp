@@ -21,6 +21,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -60,8 +61,11 @@ void describeOptions(wxCmdLineParser& parser)
     parser.AddOption("g", "gradient", "gradient file with both ramps");
     parser.AddOption("", "max-pixels",
                      "refuse pictures of more pixels than this (default 268435456, 16384 x 16384)");
-    parser.AddOption("o", "output", "output file, folder (for several pictures) or - for standard output (default)");
-    parser.AddParam("picture", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddOption("o", "output",
+                     "output file, folder or - for standard output (default); into a folder each picture keeps its "
+                     "name with .txt or .html, and two pictures that would share an output name stop the run "
+                     "before anything is written");
+    parser.AddParam("picture", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
     parser.SetSwitchChars("-");
 }
 
@@ -143,9 +147,10 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     return chooseRamps(parser, request);
 }
 
-wxString outputPathFor(const wxString& input, const commandRequest& request, bool several)
+// Into a folder, each picture keeps its name with the format's extension.
+wxString outputPathFor(const wxString& input, const commandRequest& request, bool intoFolder)
 {
-    if (!several || request.output == "-")
+    if (!intoFolder)
         return request.output;
     wxFileName name(input);
     name.SetPath(request.output);
@@ -153,8 +158,9 @@ wxString outputPathFor(const wxString& input, const commandRequest& request, boo
     return name.GetFullPath();
 }
 
-void reportFailure(conversionStatus status, const wxString& input, const conversionRequest& job)
+void reportFailure(conversionStatus status, const wxString& name, const conversionRequest& job)
 {
+    const wxString input = readableName(name);
     switch (status) {
     case conversionStatus::gridTooLarge:
         wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, job.rows, job.columns);
@@ -185,7 +191,7 @@ bool convertOne(pictureLoader& loader, const wxString& input, const wxString& ou
     job.format = request.html ? outputFormat::html : outputFormat::text;
     std::unique_ptr<outputTarget> target;
     if (output == "-")
-        target = std::make_unique<standardOutputTarget>(input);
+        target = std::make_unique<standardOutputTarget>(readableName(input));
     else
         target = std::make_unique<fileTarget>(output);
     const conversionStatus status = convertPicture(picture, job, *target);
@@ -195,21 +201,54 @@ bool convertOne(pictureLoader& loader, const wxString& input, const wxString& ou
 
 void showProgress(std::size_t done, std::size_t total, const wxString& name)
 {
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(wxFileName(name).GetFullName()).c_str());
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(readableName(wxFileName(name).GetFullName())).c_str());
     if (done == total)
         std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 
+// The command line as text, each argument's bytes kept exactly (see
+// useByteExactFileNames), whatever the locale.
+std::vector<wxString> argumentsOf(int argc, char** argv)
+{
+    std::vector<wxString> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argumentText(argv[i]));
+    return arguments;
+}
+
+// Whether the output names a folder: one that exists, or a name ending in '/'.
+bool namesFolder(const wxString& output)
+{
+    return output != "-" && (output.EndsWith("/") || wxFileName::DirExists(output));
+}
+
+// Two pictures that would be written to the same file: the run stops before
+// writing anything.
+bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
+{
+    std::map<std::string, wxString> firstInputOf;
+    for (const wxString& input : inputs) {
+        const wxString output = outputPathFor(input, request, intoFolder);
+        const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
+        if (!isNew) {
+            wxLogError("'%s' and '%s' would both be written to '%s'; nothing was converted.",
+                       readableName(at->second), readableName(input), readableName(output));
+            return true;
+        }
+    }
+    return false;
+}
+
 int run(int argc, char** argv)
 {
-    wxCmdLineParser parser(argc, argv);
+    const std::vector<wxString> arguments = argumentsOf(argc, argv);
+    std::vector<const wxChar*> texts;
+    for (const wxString& argument : arguments)
+        texts.push_back(argument.wc_str());
+    texts.push_back(nullptr);
+    wxCmdLineParser parser(argc, const_cast<wxChar**>(texts.data()));
     describeOptions(parser);
-    for (int i = 1; i < argc; ++i) // --version needs no picture
-        if (wxString(argv[i]) == "--version" || wxString(argv[i]) == "-V") {
-            std::puts(versionText);
-            return exitOk;
-        }
     switch (parser.Parse(true)) {
     case -1:
         return exitOk; // help shown
@@ -218,29 +257,41 @@ int run(int argc, char** argv)
     default:
         return exitUsage;
     }
+    if (parser.Found("version")) {
+        std::puts(versionText);
+        return exitOk;
+    }
+    wxArrayString inputs;
+    for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
+        inputs.push_back(parser.GetParam(i));
+    if (inputs.empty()) {
+        wxLogError("No picture given; --help shows how to use the converter.");
+        return exitUsage;
+    }
     commandRequest request;
     if (!readRequest(parser, request))
         return exitUsage;
 
-    const std::size_t count = parser.GetParamCount();
-    const bool several = count > 1;
+    const bool several = inputs.size() > 1;
     if (several && request.output == "-") {
         wxLogError("Several pictures need --output=FOLDER.");
         return exitUsage;
     }
     if (several && !wxFileName::DirExists(request.output)) {
-        wxLogError("'%s' is not a folder; several pictures need one.", request.output);
+        wxLogError("'%s' is not a folder; several pictures need one.", readableName(request.output));
         return exitUsage;
     }
+    const bool intoFolder = several || namesFolder(request.output);
+    if (intoFolder && outputsCollide(inputs, request, intoFolder))
+        return exitUsage;
     pictureLoader loader(loadLimits{request.maxPixels});
     const bool progress = several && isatty(STDERR_FILENO);
     int failures = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const wxString input = parser.GetParam(i);
-        if (!convertOne(loader, input, outputPathFor(input, request, several), request))
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!convertOne(loader, inputs[i], outputPathFor(inputs[i], request, intoFolder), request))
             ++failures;
         if (progress)
-            showProgress(i + 1, count, input);
+            showProgress(i + 1, inputs.size(), inputs[i]);
     }
     return failures == 0 ? exitOk : exitSomeFailed;
 }
@@ -259,11 +310,12 @@ protected:
 
 int main(int argc, char** argv)
 {
-    wxInitializer toolkit(argc, argv);
+    wxInitializer toolkit; // the arguments are converted below, byte for byte
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "tessarine-convert: the toolkit could not start\n");
         return exitUsage;
     }
+    useByteExactFileNames();
     delete wxLog::SetActiveTarget(new plainStderrLog);
     return run(argc, argv);
 }

@@ -132,6 +132,7 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
                              const wxSize& size, long style)
     : wxDialog(parent, id, title, position, size, style)
 {
+    useByteExactFileNames();
     settings = loadSettings(settingsFileName);
     CreateGUIControls();
     wxInitAllImageHandlers();

@@ -275,16 +275,16 @@ void pictureLoader::stopDecoder()
 
 loadResult pictureLoader::load(const wxString& path)
 {
-    const wxScopedCharBuffer name = path.fn_str();
+    const std::string name = fileNameBytes(path);
     loadResult result;
-    if (!name || name.length() == 0 || name.length() > decoderProtocol::maxPathBytes) {
+    if (name.empty() || name.size() > decoderProtocol::maxPathBytes) {
         result.status = loadStatus::cannotOpen;
-        result.error = name && name.length() ? ENAMETOOLONG : ENOENT;
+        result.error = name.empty() ? ENOENT : ENAMETOOLONG;
         return result;
     }
     if (decoder < 0 && !startDecoder(result))
         return result;
-    result = exchange(std::string(name.data(), name.length()));
+    result = exchange(name);
     if (result.status == loadStatus::decoderStopped || result.status == loadStatus::timedOut)
         stopDecoder(); // the next picture gets a fresh decoder
     return result;
@@ -338,9 +338,10 @@ loadResult pictureLoader::exchange(const std::string& pathBytes)
     return result;
 }
 
-wxString describeLoadFailure(const loadResult& result, const wxString& shownName)
+wxString describeLoadFailure(const loadResult& result, const wxString& name)
 {
     const wxString reason = textOfUtf8(result.reason);
+    const wxString shownName = readableName(name);
     switch (result.status) {
     case loadStatus::loaded:
         break;

@@ -63,8 +63,8 @@ private:
     int channel = -1;
 };
 
-// One readable sentence for a failed load, naming the file as `shownName`.
-wxString describeLoadFailure(const loadResult& result, const wxString& shownName);
+// One readable sentence for a failed load, naming the file.
+wxString describeLoadFailure(const loadResult& result, const wxString& name);
 
 // Where the decoder program is: $TESSARINE_DECODER, else beside the running
 // program, else in ../libexec/tessarine/ from it.
