@@ -430,3 +430,23 @@ TEST(temporaryFolder, comesFromTheVariableTempElseTmp)
 }
 
 } // namespace
+
+// A viewer that cannot be started is said in the dialog; the file is kept.
+TEST_F(plainTextConvertTest, aViewerThatCannotStartIsReportedAndTheFileKept)
+{
+    writeFileBytes(folder + "/not executable", "#!/bin/sh\n");
+    for (const std::string& viewer : {std::string("no-such-viewer-anywhere"), folder + "/not executable",
+                                      folder + "/missing/viewer"}) {
+        SCOPED_TRACE(viewer);
+        writeConfig("TextEditor=\"" + viewer + "\" --flag\n");
+        openDialog();
+        log->messages.clear();
+        setSize("1", "1");
+        clickWithoutDialogs(convertPlainText);
+        EXPECT_EQ(readFileBytes(tempText()), "##\r\n");
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find("could not be started"), std::string::npos) << log->all();
+        EXPECT_NE(log->all().find(tempText()), std::string::npos) << log->all();
+        closeDialog();
+    }
+}
