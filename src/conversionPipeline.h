@@ -15,6 +15,10 @@
 
 enum class outputFormat { text, html };
 
+// The most characters a ramp may have: what the dialog's ramp fields hold.
+// Both programs refuse longer ramps rather than cut them.
+constexpr std::size_t maxRampCharacters = 65534;
+
 struct conversionRequest {
     long columns = 0; // cells per line: twice the width in characters
     long rows = 0;

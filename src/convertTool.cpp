@@ -112,6 +112,12 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
     delete store;
     request.light = splitRamp(utf8Of(light));
     request.dark = splitRamp(utf8Of(dark));
+    for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
+        if (ramp->size() > maxRampCharacters) {
+            wxLogError("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog.", name,
+                       ramp->size(), maxRampCharacters);
+            return false;
+        }
     return true;
 }
 

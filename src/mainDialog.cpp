@@ -494,8 +494,15 @@ void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
     std::string bytes;
     if (openFileDialog->ShowModal() == wxID_OK && readWholeFile(chosenPath(*openFileDialog), bytes)) {
         const gradientPair ramps = parseGradientFile(bytes);
-        lightGradient->SetValue(textOfUtf8(ramps.light));
-        darkGradient->SetValue(textOfUtf8(ramps.dark));
+        const std::size_t longest = std::max(splitRamp(ramps.light).size(), splitRamp(ramps.dark).size());
+        if (longest > maxRampCharacters) {
+            wxLogError(_("'%s' holds a ramp of %zu characters; a ramp field holds at most %zu. The ramps were "
+                         "left as they were."),
+                       readableName(chosenPath(*openFileDialog)), longest, maxRampCharacters);
+        } else {
+            lightGradient->SetValue(textOfUtf8(ramps.light));
+            darkGradient->SetValue(textOfUtf8(ramps.dark));
+        }
     }
     event.Skip();
 }

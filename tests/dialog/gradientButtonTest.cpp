@@ -170,3 +170,25 @@ TEST_F(gradientButtonTest, byteThatIsNotUtf8LoadsAsItsLatin1Character)
 }
 
 } // namespace
+
+// A ramp field holds 65534 characters: a ramp that long loads whole, a longer
+// one is refused instead of being cut.
+TEST_F(gradientButtonTest, rampsLongerThanTheFieldHoldsAreRefused)
+{
+    const std::string fits(65534, 'x');
+    const std::string tooLong(65535, 'y');
+    writeFileBytes(folder + "/fits.grd", "#GRADIENT_FILE\n" + fits + "\n#RP\n");
+    writeFileBytes(folder + "/long.grd", "#GRADIENT_FILE\n*+\n" + tooLong);
+    openQuietDialog();
+    openGradient(folder + "/fits.grd");
+    EXPECT_EQ(text(lightGradient), fits);
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+
+    setRamps("typed light", "typed dark");
+    openGradient(folder + "/long.grd");
+    ASSERT_EQ(log->messages.size(), 1u) << log->all();
+    EXPECT_NE(log->all().find("long.grd"), std::string::npos) << log->all();
+    EXPECT_NE(log->all().find("65535 characters"), std::string::npos) << log->all();
+    EXPECT_EQ(text(lightGradient), "typed light");
+    EXPECT_EQ(text(darkGradient), "typed dark");
+}
