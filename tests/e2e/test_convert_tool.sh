@@ -60,6 +60,65 @@ printf 'LightGradient=uv\nDarkGradient=$HOME\n' > config.ini
 expect_exit 0 "ramps from config.ini" "$tool" --width=1 --height=1 bw.png
 [ "$(head -c 2 "$work/stdout")" = '$v' ] || fail "config.ini ramps not read as written: $(cat "$work/stdout")"
 
+rm config.ini
+
+# Hostile and odd files: each fails alone, quickly, with its own message; the
+# batch goes on with the good picture and exits 1.
+printf 'P6 1 1 0\n\0\0\0' > maxval0.ppm
+convert -size 8x8 xc:red small.gif
+python3 - <<'PY'
+gif = bytearray(open("small.gif", "rb").read())
+block = gif.index(0x2C, 13)
+gif[block + 5:block + 7] = b"\0\0"
+open("zero-width.gif", "wb").write(gif)
+png = bytearray(open("bw.png", "rb").read())
+png[16:24] = (26000).to_bytes(4, "big") * 2
+open("bomb.png", "wb").write(png)
+PY
+mkfifo pipe.png
+ln -s /dev/zero zero.png
+mkdir hostile
+cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
+       "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
+       "missing.png:No such file")
+for entry in "${cases[@]}"; do
+  name="${entry%%:*}" message="${entry#*:}"
+  expect_exit 1 "hostile $name" timeout 20 "$tool" --width=1 --height=1 --output=hostile "$name" red.png
+  grep -q "'$name'.*$message" "$work/stderr" || fail "$name: no message saying '$message': $(cat "$work/stderr")"
+  [ -f hostile/red.txt ] || fail "$name: the good picture after it was not converted"
+  [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$name: more than one line on standard error: $(cat "$work/stderr")"
+  rm -f hostile/*
+done
+expect_exit 1 "a picture over --max-pixels" "$tool" --max-pixels=1 bw.png
+grep -q "2 x 1 pixels, more than the limit of 1 pixels" "$work/stderr" || fail "--max-pixels: $(cat "$work/stderr")"
+expect_exit 0 "ramps given: config.ini is not read" timeout 10 "$tool" --light=ab --dark=XY --width=1 --height=1 bw.png
+
+# File names are bytes: a UTF-8 name and its Latin-1 twin are two pictures,
+# under a UTF-8 locale and under C; UTF-8 ramps stay UTF-8.
+convert -size 1x1 xc:white "café.png"
+convert -size 1x1 xc:black "$(printf 'caf\xe9.png')"
+for locale in C.UTF-8 C; do
+  expect_exit 0 "Latin-1 name under $locale" env LC_ALL=$locale "$tool" --width=1 --height=1 "$(printf 'caf\xe9.png')"
+  [ "$(head -c 1 "$work/stdout")" = "#" ] || fail "$locale: the Latin-1 name opened another picture"
+  expect_exit 0 "UTF-8 name under $locale" env LC_ALL=$locale "$tool" --width=1 --height=1 --light=é café.png
+  [ "$(head -c 2 "$work/stdout")" = "é" ] || fail "$locale: UTF-8 name or ramp mangled: $(cat "$work/stdout")"
+  expect_exit 1 "missing Latin-1 name under $locale" env LC_ALL=$locale "$tool" "$(printf 'x\xe9.png')"
+  grep -q "'xé.png' cannot be opened" "$work/stderr" || fail "$locale: unreadable name: $(cat "$work/stderr")"
+done
+
+# Outputs never overwrite each other; -V is a switch only where a switch can be.
+mkdir -p a b collide
+cp bw.png a/pic.png; cp red.png b/pic.png
+expect_exit 2 "colliding output names" "$tool" --output=collide a/pic.png b/pic.png
+grep -q "'a/pic.png' and 'b/pic.png' would both be written to 'collide/pic.txt'" "$work/stderr" ||
+  fail "collision message: $(cat "$work/stderr")"
+[ -z "$(ls collide)" ] || fail "a colliding batch wrote something: $(ls collide)"
+expect_exit 0 "one picture into a folder" "$tool" --width=1 --height=1 --output=collide/ bw.png
+[ -f collide/bw.txt ] || fail "-o folder/ with one picture: $(ls collide)"
+cp bw.png ./-V
+expect_exit 0 "-V after --" "$tool" --width=1 --height=1 -- -V
+[ "$(head -c 1 "$work/stdout")" = "#" ] || fail "-V after -- was not taken as a picture"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
