@@ -66,10 +66,12 @@ public:
     // defaultMaxPixels.
     std::uint64_t maxPixels() const { return pixelLimit; }
 
-    // Writes the store to `path` through a temporary file renamed over it: a
+    // Writes the store to `path` through atomicFileSink (a temporary file
+    // renamed over it, a symbolic link treated as that sink treats one): a
     // failure (reported) leaves the old file whole. Refused, with a message
     // that the file was left unchanged, when the loaded file was not read in
-    // full. Loading and saving use the same path.
+    // full or a gradient would make a line the next start could not read.
+    // Loading and saving use the same path.
     bool save(const wxString& path) const;
 
 private:
