@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/iniText.h"
+#include "pictureLoader.h"
 
 #include <wx/fileconf.h>
 #include <wx/string.h>
@@ -14,7 +15,6 @@ extern const char* const settingsFileName; // "config.ini", in the working folde
 
 // Pictures above this many pixels are refused unless "MaxPixels" says
 // otherwise: 16384 x 16384.
-constexpr std::uint64_t defaultMaxPixels = 268435456;
 
 // The settings, owned by whoever reads them. The file is kept line by line as
 // raw bytes: a save rewrites the two gradient lines (or adds them) and writes

@@ -60,7 +60,8 @@ void describeOptions(wxCmdLineParser& parser)
     parser.AddOption("", "dark", "dark ramp, darkest character first");
     parser.AddOption("g", "gradient", "gradient file with both ramps");
     parser.AddOption("", "max-pixels",
-                     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384)");
+                     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog "
+                     "takes its limit from MaxPixels in config.ini)");
     parser.AddOption("o", "output",
                      "output file, folder or - for standard output (default); into a folder each picture keeps its "
                      "name with .txt or .html, and two pictures that would share an output name stop the run "
@@ -86,30 +87,29 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
 
 // Ramps: --light/--dark, else the gradient file, else config.ini in the
 // working folder, else the built-in ones; an empty ramp falls back like an
-// empty field in the dialog.
+// empty field in the dialog. config.ini is read only when a ramp is left to it.
 bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
 {
-    wxFileConfig* store = loadSettings(settingsFileName);
-    wxString light = readGradient(*store, lightGradientSetting);
-    wxString dark = readGradient(*store, darkGradientSetting);
+    wxString light, dark;
     wxString gradientPath;
     if (parser.Found("gradient", &gradientPath)) {
         std::string bytes;
-        if (!readWholeFile(gradientPath, bytes)) {
-            delete store;
+        if (!readWholeFile(gradientPath, bytes))
             return false;
-        }
         const gradientPair ramps = parseGradientFile(bytes);
-        light = wxString::FromUTF8(ramps.light.data(), ramps.light.size());
-        dark = wxString::FromUTF8(ramps.dark.data(), ramps.dark.size());
+        light = textOfUtf8(ramps.light);
+        dark = textOfUtf8(ramps.dark);
     }
     parser.Found("light", &light);
     parser.Found("dark", &dark);
-    if (light.empty())
-        light = readGradient(*store, lightGradientSetting);
-    if (dark.empty())
-        dark = readGradient(*store, darkGradientSetting);
-    delete store;
+    if (light.empty() || dark.empty()) {
+        appSettings settings;
+        settings.load(settingsFileName);
+        if (light.empty())
+            light = settings.lightGradient();
+        if (dark.empty())
+            dark = settings.darkGradient();
+    }
     request.light = splitRamp(utf8Of(light));
     request.dark = splitRamp(utf8Of(dark));
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})

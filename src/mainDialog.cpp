@@ -133,17 +133,16 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
     : wxDialog(parent, id, title, position, size, style)
 {
     useByteExactFileNames();
-    settings = loadSettings(settingsFileName);
+    settings.load(settingsFileName);
+    pictures.setMaxPixels(settings.maxPixels());
     CreateGUIControls();
     wxInitAllImageHandlers();
 }
 
 mainDialogBox::~mainDialogBox()
 {
-    settings->Write(lightGradientSetting.key, lightGradient->GetValue());
-    settings->Write(darkGradientSetting.key, darkGradient->GetValue());
-    saveSettings(*settings, settingsFileName);
-    delete settings;
+    settings.setGradients(lightGradient->GetValue(), darkGradient->GetValue());
+    settings.save(settingsFileName);
 }
 
 void mainDialogBox::CreateGUIControls()
@@ -183,10 +182,10 @@ void mainDialogBox::CreateGUIControls()
     openGradientButton = new wxButton(this, ID_OPENGRADIENTBUTTON, _("Open &Gradient"), wxPoint(248, 40),
                                       wxSize(81, 25), 0, wxDefaultValidator, wxT("openGradientButton"));
 
-    lightGradient = new wxTextCtrl(this, ID_LIGHTGRADIENT, readGradient(*settings, lightGradientSetting),
+    lightGradient = new wxTextCtrl(this, ID_LIGHTGRADIENT, settings.lightGradient(),
                                    wxPoint(248, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("lightGradient"));
     lightGradient->SetMaxLength(0);
-    darkGradient = new wxTextCtrl(this, ID_DARKGRADIENT, readGradient(*settings, darkGradientSetting),
+    darkGradient = new wxTextCtrl(this, ID_DARKGRADIENT, settings.darkGradient(),
                                   wxPoint(160, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("darkGradient"));
     darkGradient->SetMaxLength(0);
 
@@ -428,10 +427,10 @@ void mainDialogBox::percentScaleHeightUpdated(wxCommandEvent& event)
 // conversions
 // ----------------------------------------------------------------------------
 
-void mainDialogBox::fillEmptyGradient(wxTextCtrl* field, const gradientSetting& setting)
+void mainDialogBox::fillEmptyGradient(wxTextCtrl* field, const wxString& stored)
 {
     if (field->GetValue().empty())
-        field->SetValue(readGradient(*settings, setting));
+        field->SetValue(stored);
 }
 
 void mainDialogBox::convert(outputKind kind)
@@ -441,11 +440,11 @@ void mainDialogBox::convert(outputKind kind)
                             html ? "*Text Files(*.html)|.html|All Files(*.*)|*.*"
                                  : "*Text Files(*.txt)|.txt|All Files(*.*)|*.*",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    fillEmptyGradient(lightGradient, lightGradientSetting);
-    fillEmptyGradient(darkGradient, darkGradientSetting);
+    fillEmptyGradient(lightGradient, settings.lightGradient());
+    fillEmptyGradient(darkGradient, settings.darkGradient());
 
     wxString path = temp_dir() + (html ? htmlFileName : textFileName);
-    if (saveDialogWanted(*settings)) {
+    if (settings.showSaveDialog()) {
         if (saveDialog.ShowModal() != wxID_OK)
             return;
         path = chosenPath(saveDialog);
@@ -469,7 +468,7 @@ void mainDialogBox::convert(outputKind kind)
         reportConversionFailure(status, request);
         return;
     }
-    launchViewer(readViewerCommand(*settings, html ? webBrowserKey : textEditorKey), path,
+    launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,
                  html ? viewerKind::webBrowser : viewerKind::textEditor);
 }
 

@@ -56,7 +56,7 @@ private:
     void renderPreview();
     // The cutoff member the filter box names, or null; its name in *name.
     int* namedCutoff(cutoffName* name = nullptr);
-    void fillEmptyGradient(wxTextCtrl* field, const gradientSetting& setting);
+    void fillEmptyGradient(wxTextCtrl* field, const wxString& stored);
     enum class outputKind { text, html };
     void convert(outputKind kind);
 
@@ -95,7 +95,7 @@ private:
     int lowerCutoff = 0;
     int medianCutoff = 100;
     int upperCutoff = 256;
-    wxFileConfig* settings = nullptr;
+    appSettings settings;
     int scaleUpdateGuard = 0;
 
     enum {

@@ -52,6 +52,7 @@ public:
     pictureLoader& operator=(const pictureLoader&) = delete;
 
     loadResult load(const wxString& path);
+    void setMaxPixels(std::uint64_t pixels) { limits.maxPixels = pixels; }
 
 private:
     bool startDecoder(loadResult& failure);
