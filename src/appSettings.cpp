@@ -17,82 +17,24 @@
 #include <unistd.h>
 
 const char* const settingsFileName = "config.ini";
-const gradientSetting lightGradientSetting = {"LightGradient", "*+~-. "};
-const gradientSetting darkGradientSetting = {"DarkGradient", "#RP&$"};
-const char* const textEditorKey = "TextEditor";
-const char* const webBrowserKey = "WebBrowser";
 
 namespace {
 
+const char* const textEditorKey = "TextEditor";
+const char* const webBrowserKey = "WebBrowser";
 const char* const lightGradientKey = "LightGradient";
 const char* const darkGradientKey = "DarkGradient";
 const char* const showSaveDialogKey = "ShowSaveDialog";
 const char* const maxPixelsKey = "MaxPixels";
 
-// Larger settings files are refused unread, like gradient files.
-constexpr off_t maxSettingsBytes = 1 << 20;
-
-enum class readStatus { read, missing, notRegular, tooLarge, failed };
-
-struct readOutcome {
-    readStatus status;
-    int error = 0;
-};
-
-class fileDescriptor {
-public:
-    explicit fileDescriptor(int descriptor) : fd(descriptor) {}
-    ~fileDescriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    fileDescriptor(const fileDescriptor&) = delete;
-    fileDescriptor& operator=(const fileDescriptor&) = delete;
-    int get() const { return fd; }
-
-private:
-    int fd;
-};
-
-// Reads a regular file of at most maxSettingsBytes. Opened without blocking
-// and checked before the first read, so that a FIFO, a device (a link to
-// /dev/zero) or a folder is refused at once instead of hanging the start or
-// filling the memory. To be replaced by readWholeFile once that refuses such
-// files itself.
-readOutcome readSettingsBytes(const wxString& path, std::string& bytes)
+// A settings file that cannot be used at all: every key keeps its default.
+void reportUnusable(const wxString& path, readStatus status, int error)
 {
-    const fileDescriptor file(open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return {errno == ENOENT ? readStatus::missing : readStatus::failed, errno};
-    struct stat info;
-    if (fstat(file.get(), &info) != 0)
-        return {readStatus::failed, errno};
-    if (!S_ISREG(info.st_mode))
-        return {readStatus::notRegular};
-    if (info.st_size > maxSettingsBytes)
-        return {readStatus::tooLarge};
-    // The size is checked again while reading: the file may grow meanwhile.
-    bytes.clear();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = read(file.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return {readStatus::failed, errno};
-        if (got == 0)
-            return {readStatus::read};
-        if (bytes.size() + std::size_t(got) > std::size_t(maxSettingsBytes))
-            return {readStatus::tooLarge};
-        bytes.append(chunk, std::size_t(got));
-    }
-}
-
-void reportUnusable(const wxString& path, const readOutcome& outcome)
-{
-    switch (outcome.status) {
-    case readStatus::notRegular:
+    switch (status) {
+    case readStatus::folder:
+    case readStatus::device:
+    case readStatus::pipe:
+    case readStatus::socket:
         wxLogError(_("The settings file '%s' is not a regular file; the default settings are used, and the file is "
                      "left as it is."),
                    path);
@@ -105,7 +47,7 @@ void reportUnusable(const wxString& path, const readOutcome& outcome)
     default:
         wxLogError(_("The settings file '%s' cannot be read (%s); the default settings are used, and the file is "
                      "left as it is."),
-                   path, wxSysErrorMsgStr(outcome.error));
+                   path, wxSysErrorMsgStr(error));
         break;
     }
 }
@@ -159,11 +101,14 @@ void appSettings::load(const wxString& path)
 {
     *this = appSettings();
     std::string bytes;
-    const readOutcome outcome = readSettingsBytes(path, bytes);
-    if (outcome.status == readStatus::missing)
+    // Regular files of at most 1 MiB only: a FIFO, a device (a link to
+    // /dev/zero) or a folder is refused at once instead of hanging the start.
+    int error = 0;
+    const readStatus status = readSmallFile(path, bytes, smallFileLimit, &error);
+    if (status == readStatus::missing)
         return;
-    if (outcome.status != readStatus::read) {
-        reportUnusable(path, outcome);
+    if (status != readStatus::ok) {
+        reportUnusable(path, status, error);
         complete = false;
         return;
     }
@@ -278,72 +223,4 @@ bool appSettings::save(const wxString& path) const
     const std::string bytes = lines.bytes();
     atomicFileSink sink(path);
     return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
-}
-
-// ----------------------------------------------------------------------------
-// The wxFileConfig functions, for the callers not yet moved to appSettings.
-// ----------------------------------------------------------------------------
-
-wxFileConfig* loadSettings(const wxString& path)
-{
-    // A first run has no settings file yet; that is not worth a message.
-    if (wxFileName::Exists(path)) {
-        wxFileInputStream in(path);
-        if (in.IsOk()) {
-            wxFileConfig* store;
-            {
-                // A line with an empty key ("=x") trips a toolkit assertion,
-                // which would open a box; the store keeps the line as it is.
-                const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
-                store = new wxFileConfig(in, wxConvUTF8);
-                wxSetAssertHandler(previous);
-            }
-            // The toolkit's own report does not name the file.
-            if (in.GetLastError() == wxSTREAM_READ_ERROR)
-                wxLogError(_("The settings file '%s' could not be read."), path);
-            return store;
-        }
-    }
-    wxMemoryInputStream nothing(nullptr, 0);
-    return new wxFileConfig(nothing, wxConvUTF8);
-}
-
-bool saveSettings(wxFileConfig& store, const wxString& path)
-{
-    // Saved to memory, then through a temporary file renamed over the old
-    // one; a failure leaves the old file and no temporary file behind.
-    wxMemoryOutputStream buffer;
-    if (!store.Save(buffer, wxConvUTF8)) {
-        wxLogError(_("The settings could not be saved to '%s'."), path);
-        return false;
-    }
-    std::string bytes(buffer.GetLength(), '\0');
-    buffer.CopyTo(bytes.data(), bytes.size());
-    atomicFileSink sink(path);
-    return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
-}
-
-wxString readGradient(wxConfigBase& store, const gradientSetting& setting)
-{
-    // "$" is an ordinary ramp character: "#$HOME" must come back as written.
-    const bool expanding = store.IsExpandingEnvVars();
-    store.SetExpandEnvVars(false);
-    wxString text;
-    if (!store.Read(setting.key, &text) || text.empty())
-        text = setting.fallback;
-    store.SetExpandEnvVars(expanding);
-    return text;
-}
-
-std::optional<wxString> readViewerCommand(wxConfigBase& store, const char* key)
-{
-    wxString command;
-    if (!store.Read(key, &command))
-        return std::nullopt;
-    return command;
-}
-
-bool saveDialogWanted(wxConfigBase& store)
-{
-    return store.Read("ShowSaveDialog", wxString()) == "True";
 }

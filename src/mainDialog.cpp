@@ -134,7 +134,7 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
 {
     useByteExactFileNames();
     settings.load(settingsFileName);
-    pictures.setMaxPixels(settings.maxPixels());
+    pictures.setLimits(loadLimits{settings.maxPixels()});
     CreateGUIControls();
     wxInitAllImageHandlers();
 }

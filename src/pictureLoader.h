@@ -52,7 +52,7 @@ public:
     pictureLoader& operator=(const pictureLoader&) = delete;
 
     loadResult load(const wxString& path);
-    void setMaxPixels(std::uint64_t pixels) { limits.maxPixels = pixels; }
+    void setLimits(const loadLimits& chosen) { limits = chosen; }
 
 private:
     bool startDecoder(loadResult& failure);

@@ -351,27 +351,40 @@ TEST_F(plainTextConvertTest, failedWriteKeepsThePreviousFile)
     }
 }
 
-TEST_F(plainTextConvertTest, plantedLinkIsReplacedNotFollowed)
+// The fixed output name may be a link: the user's own link is followed to its
+// target (a dotfiles set-up), and stays a link. In a world-writable sticky
+// folder such as /tmp, a link planted by another user is refused, so nobody
+// can make the program write over a file of theirs.
+TEST_F(plainTextConvertTest, outputLinksAreFollowedUnlessPlantedByAnother)
 {
-    openQuietDialog();
-    setSize("1", "1");
-    const std::string victim = folder + "/victim.txt";
-    writeFileBytes(victim, "must stay as it is");
-    const std::string nowhere = folder + "/created-through-link.txt";
-
-    for (const std::string& linkTarget : {victim, nowhere}) {
-        SCOPED_TRACE(linkTarget);
+    const struct {
+        const char* name;
+        bool plantedByAnother;
+    } cases[] = {{"own link", false}, {"another user's link in a sticky folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plantedByAnother && geteuid() != 0)
+            continue; // only root can give a link to another user
+        openQuietDialog();
+        setSize("1", "1");
+        log->messages.clear();
+        const std::string victim = folder + "/victim.txt";
+        writeFileBytes(victim, "before");
         std::remove(tempText().c_str());
-        ASSERT_EQ(symlink(linkTarget.c_str(), tempText().c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), tempText().c_str()), 0);
+        if (c.plantedByAnother) {
+            ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+            ASSERT_EQ(lchown(tempText().c_str(), 4321, 4321), 0);
+        }
         clickWithoutDialogs(convertPlainText);
         struct stat status {};
         ASSERT_EQ(lstat(tempText().c_str(), &status), 0);
-        EXPECT_TRUE(S_ISREG(status.st_mode)) << "the link is still there";
-        EXPECT_EQ(readFileBytes(tempText()), "##\r\n");
-        EXPECT_EQ(readFileBytes(victim), "must stay as it is");
-        EXPECT_FALSE(fileExists(nowhere));
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+        EXPECT_EQ(readFileBytes(victim), c.plantedByAnother ? "before" : "##\r\n");
+        EXPECT_EQ(log->messages.size(), c.plantedByAnother ? 1u : 0u) << log->all();
+        chmod(folder.c_str(), 0700);
+        closeDialog();
     }
-    EXPECT_TRUE(log->messages.empty()) << log->all();
 }
 
 TEST_F(plainTextConvertTest, sizesBeyondReachAreRefusedClearly)

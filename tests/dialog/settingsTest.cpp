@@ -161,23 +161,6 @@ TEST_F(settingsTest, gradientFieldsAndTheFileWrittenAtClose)
     }
 }
 
-TEST_F(settingsTest, gradientsAreReadVerbatimWhileOtherKeysExpand)
-{
-    writeConfig("TextEditor=$TESSARINE_VAR --new-window\n"
-                "WebBrowser=$TESSARINE_UNSET_VAR\n"
-                "LightGradient=#$TESSARINE_VAR\n"
-                "DarkGradient=#RP&$\n");
-    std::unique_ptr<wxFileConfig> store(loadSettings("config.ini"));
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(readGradient(*store, lightGradientSetting), "#$TESSARINE_VAR");
-    EXPECT_EQ(readGradient(*store, darkGradientSetting), "#RP&$");
-    // Reading a gradient does not switch the expansion off for the rest.
-    EXPECT_TRUE(store->IsExpandingEnvVars());
-    EXPECT_EQ(readViewerCommand(*store, textEditorKey).value_or("absent"), "expanded --new-window");
-    EXPECT_EQ(readViewerCommand(*store, webBrowserKey).value_or("absent"), "$TESSARINE_UNSET_VAR");
-    EXPECT_TRUE(log->messages.empty()) << log->all();
-}
-
 TEST_F(settingsTest, editsMadeToTheFileWhileRunningAreOverwritten)
 {
     writeConfig("LightGradient=abc\nDarkGradient=def\n");
@@ -239,45 +222,16 @@ TEST_F(settingsTest, unreadableAndUnwritableSettingsAreReportedAndKept)
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"}) << "left behind: " << joined(entriesOf(folder));
 }
 
-// The save the dialog's destructor makes, to places where it must fail.
-TEST_F(settingsTest, failedSavesAreReportedAndLeaveNothingBehind)
-{
-    writeFileBytes(folder + "/plain", "a regular file");
-    ASSERT_EQ(mkdir((folder + "/taken").c_str(), 0755), 0);
-    struct failingPath {
-        const char* name;
-        std::string path;
-    };
-    const failingPath paths[] = {
-        {"parent is a regular file", folder + "/plain/config.ini"},
-        {"parent is missing", folder + "/missing/config.ini"},
-        {"target is a directory", folder + "/taken"},
-    };
-    for (const failingPath& p : paths) {
-        SCOPED_TRACE(p.name);
-        log->messages.clear();
-        wxMemoryInputStream nothing(nullptr, 0);
-        wxFileConfig store(nothing, wxConvUTF8);
-        store.Write("LightGradient", "abc");
-        EXPECT_FALSE(saveSettings(store, wxString::FromUTF8(p.path)));
-        EXPECT_FALSE(log->messages.empty()) << "a failed save goes unreported";
-        EXPECT_EQ(readFileBytes(folder + "/plain"), "a regular file");
-        EXPECT_TRUE(isDirectory(folder + "/taken"));
-        EXPECT_TRUE(entriesOf(folder + "/taken").empty());
-        EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"plain", "taken"}))
-            << "left behind: " << joined(entriesOf(folder));
-    }
-}
-
-// A save over an existing file replaces it whole.
+// A save over an existing file replaces it whole: the lines it keeps and the
+// new gradients, nothing of the old values.
 TEST_F(settingsTest, aSaveReplacesTheOldFileWhole)
 {
     writeConfig(std::string(10000, ';') + "\nLightGradient=old\n");
-    wxMemoryInputStream nothing(nullptr, 0);
-    wxFileConfig store(nothing, wxConvUTF8);
-    store.Write("LightGradient", "new");
-    EXPECT_TRUE(saveSettings(store, "config.ini"));
-    EXPECT_EQ(configText(), "LightGradient=new\n");
+    appSettings store;
+    store.load("config.ini");
+    store.setGradients("new", "dark");
+    EXPECT_TRUE(store.save("config.ini"));
+    EXPECT_EQ(configText(), std::string(10000, ';') + "\nLightGradient=new\nDarkGradient=dark\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"});
     EXPECT_TRUE(log->messages.empty()) << log->all();
 }

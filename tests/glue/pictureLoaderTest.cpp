@@ -277,6 +277,7 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
         setenv("TESSARINE_DECODER", path("decoder.sh").c_str(), 1);
         pictureLoader loader(loadLimits{defaultMaxPixels, 1});
         const loadResult result = loader.load(path("good.png"));
+        loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one
         EXPECT_EQ(int(result.status), int(c.expected));
         EXPECT_NE(std::string(describeLoadFailure(result, "good.png").utf8_str()).find(c.messagePart),
                   std::string::npos);
