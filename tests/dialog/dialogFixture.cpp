@@ -1,5 +1,7 @@
 #include "dialogFixture.h"
 
+#include "textBytes.h"
+
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/filedlg.h>
@@ -123,5 +125,5 @@ void dialogTest::loadPicture(const wxImage& image, const std::string& name)
 
 void dialogTest::openImage(const std::string& path)
 {
-    wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+    wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(argumentText(path.c_str())));
 }

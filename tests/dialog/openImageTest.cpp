@@ -473,6 +473,11 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
     ASSERT_GT(png.size(), 1000u);
     ASSERT_GT(jpeg.size(), 1000u);
     ASSERT_EQ(mkdir((folder + "/a folder.png").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((folder + "/pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (folder + "/endless.png").c_str()), 0);
+    std::string bomb = png;
+    for (std::size_t at : {16u, 20u}) // 26000 x 26000 in the header
+        bomb.replace(at, 4, std::string("\0\0\x65\x90", 4));
 
     struct badFile {
         const char* name;
@@ -489,6 +494,10 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
         {"notes.txt", "This is not a picture.\n", true},
         {"a folder.png", "", false},
         {"ramps.grd", "#GRADIENT_FILE\n*+~-. \n#RP&$\n", true},
+        {"maxval 0.ppm", std::string("P6 1 1 0\n\0\0\0", 12), true},
+        {"bomb.png", bomb, true},
+        {"pipe.png", "", false},
+        {"endless.png", "", false},
     };
     loadPicture(pattern(64, 48));
     changeEverything();
@@ -502,16 +511,20 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
 
         openImage(path);
         EXPECT_EQ(state(), before);
-        EXPECT_FALSE(log->messages.empty()) << "no message for a failed load";
+        ASSERT_EQ(log->messages.size(), 1u) << "one readable message per failed load: " << log->all();
+        EXPECT_NE(log->all().find(bad.name), std::string::npos) << log->all();
         idle();
         EXPECT_EQ(state(), before);
     }
+    // The dialog lives on: its ramps still reach config.ini at exit.
+    control<wxTextCtrl>(1041)->SetValue("after light");
+    closeDialog();
+    EXPECT_NE(readFileBytes(folder + "/config.ini").find("LightGradient=after light"), std::string::npos);
 }
 
-// libjpeg makes up the missing rest of a JPEG cut in its image data, so the
-// toolkit gives a picture: either that picture is shown whole, or the load
-// fails as above. Never a half state.
-TEST_F(openImageTest, aJpegCutInItsImageDataGivesAWholeStateEitherWay)
+// libjpeg makes up the missing rest of a JPEG cut in its image data and only
+// warns; such a file is refused as damaged, and nothing changes.
+TEST_F(openImageTest, aJpegCutInItsImageDataIsRefused)
 {
     openDialog();
     writePicture(pattern(200, 200), "whole.jpg", wxBITMAP_TYPE_JPEG);
@@ -523,15 +536,23 @@ TEST_F(openImageTest, aJpegCutInItsImageDataGivesAWholeStateEitherWay)
     log->messages.clear();
 
     openImage(folder + "/cut.jpg");
-    if (state() == before) {
-        EXPECT_FALSE(log->messages.empty()) << "no message for a failed load";
-    } else {
-        EXPECT_EQ(dialog->picture().GetSize(), wxSize(200, 200));
-        EXPECT_EQ(thumbnail().GetSize(), wxSize(114, 114));
-        EXPECT_EQ(text(1056), "60");
-        EXPECT_EQ(text(1058), "60.000002");
-        EXPECT_EQ(dialog->cutoffs().median, 100);
-    }
+    EXPECT_EQ(state(), before);
+    ASSERT_EQ(log->messages.size(), 1u) << log->all();
+    EXPECT_NE(log->all().find("cut.jpg"), std::string::npos) << log->all();
+}
+
+// A name in another encoding than the locale's (Latin-1 here) opens exactly
+// that file, not its UTF-8 twin.
+TEST_F(openImageTest, aNameThatIsNotUtf8OpensExactlyThatFile)
+{
+    openDialog();
+    writePicture(halves(30, 20, *wxRED, *wxBLUE), "caf\xc3\xa9.png", wxBITMAP_TYPE_PNG);
+    const std::string latin1 = folder + "/caf\xe9.png";
+    ASSERT_EQ(rename(writePicture(pattern(12, 10), "twin.png", wxBITMAP_TYPE_PNG).c_str(), latin1.c_str()), 0);
+    openImage(latin1);
+    ASSERT_TRUE(dialog->picture().IsOk()) << log->all();
+    EXPECT_EQ(dialog->picture().GetSize(), wxSize(12, 10));
+    EXPECT_TRUE(log->messages.empty()) << log->all();
 }
 
 TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
