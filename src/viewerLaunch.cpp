@@ -50,6 +50,8 @@ bool canStart(const wxString& program)
     }
 }
 
+std::size_t startedCount = 0;
+
 void reportNoViewer(const wxString& viewer, const wxString& path)
 {
     wxLogError(_("The viewer '%s' could not be started; the file was written to '%s'."), viewer, readableName(path));
@@ -57,13 +59,20 @@ void reportNoViewer(const wxString& viewer, const wxString& path)
 
 } // namespace
 
+std::size_t viewersStarted()
+{
+    return startedCount;
+}
+
 void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind)
 {
     if (!command) {
         const bool started = kind == viewerKind::textEditor
                                  ? wxLaunchDefaultApplication(path)
                                  : wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
-        if (!started)
+        if (started)
+            ++startedCount;
+        else
             reportNoViewer(kind == viewerKind::textEditor ? _("default application") : _("default browser"), path);
         return;
     }
@@ -80,4 +89,6 @@ void launchViewer(const std::optional<wxString>& command, const wxString& path, 
     argv.push_back(nullptr);
     if (wxExecute(argv.data(), wxEXEC_ASYNC) == 0)
         reportNoViewer(arguments[0], path);
+    else
+        ++startedCount;
 }

@@ -3,6 +3,8 @@
 // and clicks that fail on any dialog nobody asked for.
 #pragma once
 
+#include "viewerLaunch.h"
+
 #include "dialogFixture.h"
 
 #include <wx/filedlg.h>
@@ -131,15 +133,19 @@ struct recordingViewer {
     {
         return waitForFile(arguments, limit);
     }
-    // A started viewer writes its record within milliseconds; a second is a
-    // generous bound for "it never started".
-    bool stayedIdle() const { return !waitForFile(arguments, std::chrono::seconds(1)); }
+    // Viewers are started inside the click that asks for them, so whether one
+    // started is known as soon as the click returns.
+    bool stayedIdle() const { return viewersStarted() == startedBefore && !fileExists(arguments); }
     std::vector<std::string> argv() const { return linesOf(readFileBytes(arguments)); }
-    void forget() const
+    void forget()
     {
         std::remove(arguments.c_str());
         std::remove(snapshot.c_str());
+        startedBefore = viewersStarted();
     }
+
+private:
+    std::size_t startedBefore = 0;
 };
 
 // Stands in for the desktop's own way of opening a file: a recording

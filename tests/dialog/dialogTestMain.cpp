@@ -8,7 +8,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -19,12 +21,36 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_str().data();
 }
 
+// The desktop's applications stay out of sight: a test that wants "the
+// desktop's default browser" gets its own stand-in, never a real program that
+// the machine happens to have (the toolkit asks GIO, which reads the desktop
+// files once and keeps them). Everything else the toolkit reads from the data
+// folders (icons, themes, settings schemas) is kept.
+void hideDesktopApplications()
+{
+    char folder[] = "/tmp/tessarine-xdg-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    DIR* shared = opendir("/usr/share");
+    if (!shared)
+        return;
+    while (const dirent* entry = readdir(shared)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "applications")
+            symlink(("/usr/share/" + name).c_str(), (std::string(folder) + "/" + name).c_str());
+    }
+    closedir(shared);
+    setenv("XDG_DATA_DIRS", folder, 1);
+    setenv("XDG_DATA_HOME", folder, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0); // the decoder of this build
+    hideDesktopApplications();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "the toolkit could not start (is there a display?)\n");
