@@ -494,7 +494,7 @@ TEST_F(openImageTest, aFileThatIsNoPictureKeepsEverythingAndIsReported)
         {"notes.txt", "This is not a picture.\n", true},
         {"a folder.png", "", false},
         {"ramps.grd", "#GRADIENT_FILE\n*+~-. \n#RP&$\n", true},
-        {"maxval 0.ppm", std::string("P6 1 1 0\n\0\0\0", 12), true},
+        {"maxval 0.ppm", std::string("P6\n1 1\n0\n\0\0\0", 12), true},
         {"bomb.png", bomb, true},
         {"pipe.png", "", false},
         {"endless.png", "", false},

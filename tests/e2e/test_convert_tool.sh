@@ -64,7 +64,7 @@ rm config.ini
 
 # Hostile and odd files: each fails alone, quickly, with its own message; the
 # batch goes on with the good picture and exits 1.
-printf 'P6 1 1 0\n\0\0\0' > maxval0.ppm
+printf 'P6\n1 1\n0\n\0\0\0' > maxval0.ppm
 convert -size 8x8 xc:red small.gif
 python3 - <<'PY'
 gif = bytearray(open("small.gif", "rb").read())

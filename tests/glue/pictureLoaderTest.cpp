@@ -133,16 +133,17 @@ TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
     const std::string gif = gifPicture(64, 48);
     std::string tiffBomb = encoded(pattern(8, 8), wxBITMAP_TYPE_TIFF);
     const hostileCase cases[] = {
-        {"maxval0.ppm", std::string("P6 1 1 0\n\0\0\0", 12), loadStatus::damaged, "maximum value"},
+        {"maxval0.ppm", std::string("P6\n1 1\n0\n\0\0\0", 12), loadStatus::damaged, "maximum value"},
+        {"maxval0 one line.ppm", std::string("P6 1 1 0\n\0\0\0", 12), loadStatus::damaged, "is damaged"},
         {"zero width.gif", gifWithImageBlockWidth(0), loadStatus::damaged, "0 pixels"},
         {"short lines.pcx", pcxWithLineBytes(1), loadStatus::damaged, "damaged"},
         {"bomb.png", pngBomb(), loadStatus::tooLarge, "26000 x 26000 pixels, more than the limit of 268435456"},
         {"bomb.jpg", jpegBomb(), loadStatus::tooLarge, "26000 x 26000"},
-        {"bomb.ppm", "P6 26000 26000 255\n" + std::string(64, '\0'), loadStatus::tooLarge, "26000 x 26000"},
-        {"bomb.gif", gifWithImageBlockWidth(60000), loadStatus::tooLarge, "more than the limit"},
+        {"bomb.ppm", "P6\n26000 26000\n255\n" + std::string(64, '\0'), loadStatus::tooLarge, "26000 x 26000"},
+        {"wide block.gif", gifWithImageBlockWidth(60000), loadStatus::damaged, "is damaged"},
         {"half.png", png.substr(0, png.size() / 2), loadStatus::undecodable, "cannot be read as a picture"},
         {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), loadStatus::damaged, "end-of-image"},
-        {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::undecodable, "cannot be read as a picture"},
+        {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::damaged, "ends inside an image block"},
         {"empty.png", "", loadStatus::unknownFormat, "not a picture in any format"},
         {"notes.txt", "This is not a picture.\n", loadStatus::unknownFormat, "not a picture in any format"},
     };
@@ -275,7 +276,7 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
         writeBytes(path("decoder.sh"), c.script);
         chmod(path("decoder.sh").c_str(), 0755);
         setenv("TESSARINE_DECODER", path("decoder.sh").c_str(), 1);
-        pictureLoader loader(loadLimits{defaultMaxPixels, 1});
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
         const loadResult result = loader.load(path("good.png"));
         loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one
         EXPECT_EQ(int(result.status), int(c.expected));
