@@ -235,3 +235,59 @@ TEST_F(settingsTest, aSaveReplacesTheOldFileWhole)
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"});
     EXPECT_TRUE(log->messages.empty()) << log->all();
 }
+
+// config.ini as users really keep it, through the whole dialog: the exact bytes
+// after its exit. A file read in full gets only its gradient lines rewritten;
+// one that could not be read in full is left byte for byte as it was.
+TEST_F(settingsTest, realSettingsFilesSurviveTheDialogsExit)
+{
+    const std::string kept = "; r\xe9glages \xe9" "crits \xe0 la main\n"
+                             "TextEditor=mousepad\nWebBrowser=firefox --new-window\nShowSaveDialog=True\n"
+                             "LightGradient=abc\nDarkGradient=def\n";
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after; // empty: the file must stay as it was
+        bool reported;
+    } cases[] = {
+        {"a Latin-1 comment", kept, std::string(kept).replace(kept.find("abc"), 3, "xyz"), false},
+        {"a NUL byte in a value", std::string("TextEditor=mouse\0pad\nLightGradient=abc\nDarkGradient=def\n", 56), "",
+         true},
+        {"a line too long", "Note=" + std::string(600 * 1024, 'n') + "\nLightGradient=abc\n", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->messages.clear();
+        writeConfig(c.before);
+        openDialog();
+        EXPECT_EQ(!log->messages.empty(), c.reported) << log->all();
+        EXPECT_EQ(text(1041), "abc");
+        control<wxTextCtrl>(1041)->SetValue("xyz");
+        closeDialog();
+        EXPECT_EQ(configText(), c.after.empty() ? c.before : c.after);
+        if (c.reported) {
+            EXPECT_NE(log->all().find("left unchanged"), std::string::npos) << log->all();
+        }
+    }
+}
+
+// A config.ini kept elsewhere and linked in: the link stays, its target gets
+// the new gradients and keeps its mode.
+TEST_F(settingsTest, aLinkedSettingsFileIsSavedToItsTarget)
+{
+    const std::string dotfiles = folder + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0755), 0);
+    writeFileBytes(dotfiles + "/tessarine.ini", "LightGradient=abc\nDarkGradient=def\n");
+    ASSERT_EQ(chmod((dotfiles + "/tessarine.ini").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("dotfiles/tessarine.ini", (folder + "/config.ini").c_str()), 0);
+    openDialog();
+    control<wxTextCtrl>(1041)->SetValue("xyz");
+    closeDialog();
+    struct stat link {}, target {};
+    ASSERT_EQ(lstat((folder + "/config.ini").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_EQ(stat((dotfiles + "/tessarine.ini").c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFileBytes(dotfiles + "/tessarine.ini"), "LightGradient=xyz\nDarkGradient=def\n");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
