@@ -78,12 +78,24 @@ PY
 mkfifo pipe.png
 ln -s /dev/zero zero.png
 mkdir hostile
+python3 - <<'PY'
+import struct, zlib
+# TIFF whose first directory declares 26000 x 26000.
+entries = [(256, 4, 1, 26000), (257, 4, 1, 26000), (258, 3, 1, 8), (262, 3, 1, 1), (273, 4, 1, 8), (279, 4, 1, 1)]
+ifd = struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", *e) for e in entries) + b"\0\0\0\0"
+open("bomb.tif", "wb").write(b"II*\0" + struct.pack("<I", 8) + ifd)
+PY
+convert -size 200x200 gradient:red-blue -quality 90 whole.jpg
+head -c $(( $(stat -c %s whole.jpg) - 30 )) whole.jpg > cut.jpg
 cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
+       "bomb.tif:26000 x 26000 pixels" "cut.jpg:is damaged"
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:No such file")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
-  expect_exit 1 "hostile $name" timeout 20 "$tool" --width=1 --height=1 --output=hostile "$name" red.png
+  # Within 20 seconds and 500 MB of address space, decoder included.
+  expect_exit 1 "hostile $name" bash -c 'ulimit -v 500000 && exec timeout 20 "$@"' limited \
+    "$tool" --width=1 --height=1 --output=hostile "$name" red.png
   grep -q "'$name'.*$message" "$work/stderr" || fail "$name: no message saying '$message': $(cat "$work/stderr")"
   [ -f hostile/red.txt ] || fail "$name: the good picture after it was not converted"
   [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$name: more than one line on standard error: $(cat "$work/stderr")"
