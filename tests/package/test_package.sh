@@ -34,7 +34,8 @@ version="${version##* }"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tessarine ] || fail "the package is called '$(field Package)'"
 [[ "$(field Version)" == "$version"-* ]] || fail "package version $(field Version) is not the program's $version"
-# Without dpkg-shlibdeps cpack still makes a package, with no dependencies.
+# The dependencies come from dpkg-shlibdeps; without them the package would
+# install on a machine that cannot run it.
 depends="$(field Depends)"
 for library in libc6 libwxbase3.2 libwxgtk3.2; do
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: '$depends'"
