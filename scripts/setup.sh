@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
-#   scripts/setup.sh run    packages to build and start the program
-#   scripts/setup.sh test   packages to build and run every test
+#   scripts/setup.sh run      packages to build and start the program
+#   scripts/setup.sh package  packages to build the Debian package as well
+#   scripts/setup.sh test     packages to build and run every test
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libwxgtk3.2-dev)
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
-               imagemagick x11-utils locales fonts-dejavu-core chromium)
+package_packages=("${run_packages[@]}" dpkg-dev file)
+test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
+               imagemagick x11-utils locales fonts-dejavu-core chromium
+               lintian desktop-file-utils appstream bash-completion)
 
 case "${1:-run}" in
-  run)  wanted=("${run_packages[@]}") ;;
-  test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  run)     wanted=("${run_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
+  test)    wanted=("${test_packages[@]}") ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
 esac
 
 as_root() {
