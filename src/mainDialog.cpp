@@ -279,22 +279,25 @@ void mainDialogBox::aboutButtonClick(wxCommandEvent& event)
 
 void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 {
-    if (openFileDialog->ShowModal() == wxID_OK) {
-        // Decoded aside, so that a file that is no picture keeps the old one.
-        const wxString path = chosenPath(*openFileDialog);
-        loadResult loaded;
-        {
-            wxBusyCursor busy;
-            loaded = pictures.load(path);
-        }
-        if (loaded.status == loadStatus::loaded) {
-            sourceImage = loaded.picture;
-            showLoadedPicture();
-        } else {
-            wxLogError("%s", describeLoadFailure(loaded, path));
-        }
-    }
+    if (openFileDialog->ShowModal() == wxID_OK)
+        openPicture(chosenPath(*openFileDialog));
     event.Skip();
+}
+
+void mainDialogBox::openPicture(const wxString& path)
+{
+    // Decoded aside, so that a file that is no picture keeps the old one.
+    loadResult loaded;
+    {
+        wxBusyCursor busy;
+        loaded = pictures.load(path);
+    }
+    if (loaded.status == loadStatus::loaded) {
+        sourceImage = loaded.picture;
+        showLoadedPicture();
+    } else {
+        wxLogError("%s", describeLoadFailure(loaded, path));
+    }
 }
 
 void mainDialogBox::showLoadedPicture()

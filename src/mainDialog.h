@@ -29,6 +29,10 @@ public:
                   long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX | wxCLOSE_BOX);
     ~mainDialogBox() override;
 
+    // Opens a picture as Open Image does after its chooser (the file a desktop
+    // passes on the command line).
+    void openPicture(const wxString& path);
+
     // Read-only views for tests and tools.
     cutoffSet cutoffs() const { return {lowerCutoff, medianCutoff, upperCutoff}; }
     int sizeGuard() const { return scaleUpdateGuard; }
