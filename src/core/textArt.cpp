@@ -1,6 +1,7 @@
 #include "textArt.h"
 
 #include "intensity.h"
+#include "utf8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -12,50 +13,6 @@ const char* const defaultLightRamp = "*+~-. ";
 const char* const defaultDarkRamp = "#RP&$";
 
 namespace {
-
-bool isContinuation(unsigned char byte)
-{
-    return byte >= 0x80 && byte <= 0xBF;
-}
-
-// Length of the well-formed UTF-8 sequence starting at `at`, or 1 when the
-// bytes there do not form one (overlong forms, surrogates and values beyond
-// U+10FFFF included), so that a stray byte stays a character of its own.
-std::size_t sequenceLength(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            secondLow = 0xA0;
-        if (lead == 0xED)
-            secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            secondLow = 0x90;
-        if (lead == 0xF4)
-            secondHigh = 0x8F;
-    } else {
-        return 1;
-    }
-    if (text.size() - at < length)
-        return 1;
-    if (byte(at + 1) < secondLow || byte(at + 1) > secondHigh)
-        return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!isContinuation(byte(at + i)))
-            return 1;
-    return length;
-}
 
 // The ramp half of the cell rule, from the ramp intensity of the pixel as the
 // tests left it and with the cutoffs already bounded: clamp the intensity to
@@ -339,13 +296,7 @@ char* putRepeated(char* at, const glyph& g, long count)
 
 rampText splitRamp(std::string_view utf8)
 {
-    rampText ramp;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t length = sequenceLength(utf8, at);
-        ramp.emplace_back(utf8.substr(at, length));
-        at += length;
-    }
-    return ramp;
+    return splitUtf8Characters(utf8);
 }
 
 std::size_t rampIndex(double fraction, std::size_t length)
