@@ -1,4 +1,6 @@
 #include "core/htmlPage.h"
+
+#include "core/cellRule.h"
 #include "core/intensity.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +23,18 @@ std::string cell(int red, int green, int blue)
     return text;
 }
 
+// The writer's page; the plain writer of cellRule.h must give the same
+// bytes, so every case here pins both.
 std::string pageOf(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs)
 {
+    stringSink plain;
+    EXPECT_TRUE(cellRule::writeHtmlPage(grid, columns, rows, cutoffs, plain));
     stringSink sink;
     EXPECT_TRUE(writeHtmlPage(grid, columns, rows, cutoffs, sink));
+    EXPECT_TRUE(sink.bytes == plain.bytes)
+        << "the plain writer differs from byte "
+        << std::mismatch(sink.bytes.begin(), sink.bytes.end(), plain.bytes.begin(), plain.bytes.end()).first -
+               sink.bytes.begin();
     return sink.bytes;
 }
 

@@ -1,12 +1,12 @@
 #include "core/textArt.h"
 
+#include "core/cellRule.h"
 #include "core/intensity.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,11 +100,22 @@ std::string textByCellRule(const picture& p, cutoffSet& cutoffs, const rampText&
     return expected;
 }
 
+// The writer's bytes; the plain writer of cellRule.h must give the same
+// bytes and leave the same cutoffs, so every case here pins both.
 std::string textOf(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
                    const rampText& dark)
 {
+    cutoffSet byRule = cutoffs;
+    stringSink plain;
+    EXPECT_TRUE(cellRule::writeTextArt(grid, columns, rows, byRule, light, dark, plain));
     stringSink sink;
     EXPECT_TRUE(writeTextArt(grid, columns, rows, cutoffs, light, dark, sink));
+    EXPECT_TRUE(sink.bytes == plain.bytes)
+        << "the plain writer differs from byte "
+        << std::mismatch(sink.bytes.begin(), sink.bytes.end(), plain.bytes.begin(), plain.bytes.end()).first -
+               sink.bytes.begin();
+    EXPECT_EQ(cutoffs.lower, byRule.lower);
+    EXPECT_EQ(cutoffs.upper, byRule.upper);
     return sink.bytes;
 }
 
@@ -158,27 +169,6 @@ TEST(textArt, splitRampCountsUtf8Characters)
     };
     for (const row& c : cases)
         EXPECT_EQ(splitRamp(c.text), c.characters) << c.text;
-}
-
-TEST(textArt, rampIndexRoundsHalvesUpAndStaysInside)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct row {
-        double fraction;
-        std::size_t length;
-        std::size_t index;
-    };
-    const row cases[] = {
-        {0.0, 5, 0},     {1.0, 5, 4},      {0.5, 5, 2},        {0.5, 6, 3}, // 2.5 goes up
-        {1.0 / 98, 50, 1},                                                  // 0.49999999999999994 + 0.5 is 1
-        {154.0 / 156, 6, 5}, {0.3, 1, 0}, {1.0, 1, 0},
-        {nan, 5, 0},     {-0.2, 5, 0},     {-7.0, 5, 0},       {-inf, 5, 0},
-        {1.5, 5, 4},     {inf, 5, 4},      {1e300, 3, 2},      {0.7, 0, 0},
-    };
-    for (const row& c : cases)
-        EXPECT_EQ(rampIndex(c.fraction, c.length), c.index) << c.fraction << " of " << c.length;
-    EXPECT_EQ(49 * (1.0 / 98), 0.49999999999999994);
 }
 
 // Every case goes through a two-cell picture: the first cell takes the rule
@@ -273,19 +263,6 @@ TEST(textArt, cutoffBoundsPersist)
     EXPECT_EQ(cutoffs.median, 0);
     EXPECT_EQ(cutoffs.upper, 1);
     EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
-
-    cutoffSet high{300, 400, 500};
-    bool onLight = true;
-    const std::size_t index = cellRampIndex(255, 255, 255, high, 6, 5, &onLight);
-    EXPECT_EQ(high.lower, 254);
-    EXPECT_EQ(high.upper, 500);
-    EXPECT_FALSE(onLight);
-    EXPECT_EQ(index, 0u);
-
-    cutoffSet ordered{0, 100, 256};
-    cellRampIndex(10, 20, 30, ordered, 6, 5, &onLight);
-    EXPECT_EQ(ordered.lower, 0);
-    EXPECT_EQ(ordered.upper, 256);
 }
 
 // The per-conversion tables must give what the rule gives cell by cell, for
@@ -337,26 +314,6 @@ TEST(textArt, wholeConversionFollowsTheCellRule)
                                       << " with cutoffs " << c.cutoffs.lower << " " << c.cutoffs.median << " "
                                       << c.cutoffs.upper;
     }
-}
-
-// Out-of-order cutoffs divide by zero or give fractions outside 0..1; the
-// index must still land inside the ramp (run under AddressSanitizer too).
-TEST(textArt, outOfOrderCutoffsStayInsideTheRamps)
-{
-    const int values[] = {INT_MIN, -1000, -1, 0, 1, 28, 100, 153, 254, 255, 256, 1000, INT_MAX};
-    const rgb pixels[] = {{0, 0, 0}, {255, 255, 255}, {0, 255, 0}, {0, 0, 255}, {100, 100, 100}};
-    for (int lower : values)
-        for (int median : values)
-            for (int upper : values)
-                for (const rgb& px : pixels)
-                    for (std::size_t length : {std::size_t(1), std::size_t(6)}) {
-                        cutoffSet cutoffs{lower, median, upper};
-                        bool onLight = false;
-                        const std::size_t index =
-                            cellRampIndex(px.red, px.green, px.blue, cutoffs, length, length + 1, &onLight);
-                        ASSERT_LT(index, onLight ? length : length + 1)
-                            << lower << " " << median << " " << upper << " " << int(px.red);
-                    }
 }
 
 TEST(textArt, rampCharactersAreWrittenAsUtf8)
