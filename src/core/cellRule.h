@@ -1,7 +1,8 @@
 // The cell rule, written plainly: what each cell of the plain text and of the
 // HTML page shows, and a writer for each format that applies it cell by cell.
-// This is the definition; the writers the program calls (textArt.h,
-// htmlPage.h) give the same bytes, faster, and the writer tests run both.
+// This is the definition. The writers the program calls (textArt.h,
+// htmlPage.h) run the tuned kernels in kernels/, which
+// tests/core/kernelParityTest.cpp pins to this file byte for byte.
 //
 // A cell, in either format: measure the pixel, apply the black and white
 // tests, then

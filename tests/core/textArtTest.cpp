@@ -1,7 +1,6 @@
 #include "core/textArt.h"
 
 #include "core/cellRule.h"
-#include "core/intensity.h"
 
 #include <gtest/gtest.h>
 
@@ -43,61 +42,6 @@ picture noise(int width, int height, unsigned seed)
     for (unsigned char& b : bytes)
         b = static_cast<unsigned char>(random());
     return picture(width, height, bytes);
-}
-
-// Every colour once, 4096 x 4096: large enough for the per-sum tables.
-const picture& allColours()
-{
-    static const picture everything = [] {
-        std::vector<unsigned char> bytes;
-        bytes.reserve(std::size_t(3) << 24);
-        for (int red = 0; red < 256; ++red)
-            for (int green = 0; green < 256; ++green)
-                for (int blue = 0; blue < 256; ++blue)
-                    bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                               static_cast<unsigned char>(blue)});
-        return picture(4096, 4096, std::move(bytes));
-    }();
-    return everything;
-}
-
-// The colours whose weighted sums are whole multiples of 100, the only ones
-// where the sums leave a measure open, in rows of 512 padded with black.
-const picture& coloursOnMultiples()
-{
-    static const picture onMultiples = [] {
-        std::vector<unsigned char> bytes;
-        for (int red = 0; red < 256; ++red)
-            for (int green = 0; green < 256; ++green)
-                for (int blue = 0; blue < 256; ++blue)
-                    if (thresholdWeightedSum(red, green, blue) % 100 == 0 || rampWeightedSum(red, green, blue) % 100 == 0)
-                        bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                                   static_cast<unsigned char>(blue)});
-        const int width = 512;
-        const int height = int((bytes.size() / 3 + width - 1) / width);
-        bytes.resize(std::size_t(width) * height * 3, 0);
-        return picture(width, height, std::move(bytes));
-    }();
-    return onMultiples;
-}
-
-// The output the cell rule gives, cell by cell.
-std::string textByCellRule(const picture& p, cutoffSet& cutoffs, const rampText& light, const rampText& dark)
-{
-    std::string expected;
-    for (int y = 0; y < p.h; ++y) {
-        for (int x = 0; x < p.w; ++x) {
-            const unsigned char* px = &p.data[(std::size_t(y) * p.w + x) * 3];
-            bool onLight = false;
-            const std::size_t index = cellRampIndex(px[0], px[1], px[2], cutoffs, light.size(), dark.size(), &onLight);
-            const rampText& ramp = onLight ? light : dark;
-            if (index >= ramp.size())
-                return "index outside the ramp";
-            expected += ramp[index];
-        }
-        expected += "\r\n";
-    }
-    return expected;
 }
 
 // The writer's bytes; the plain writer of cellRule.h must give the same
@@ -263,57 +207,6 @@ TEST(textArt, cutoffBoundsPersist)
     EXPECT_EQ(cutoffs.median, 0);
     EXPECT_EQ(cutoffs.upper, 1);
     EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
-}
-
-// The per-conversion tables must give what the rule gives cell by cell, for
-// cutoffs in order and out of it, on a small picture with every kind of pixel
-// and on one with every colour (where the tables by weighted sum take over).
-TEST(textArt, wholeConversionFollowsTheCellRule)
-{
-    const cutoffSet cutoffSets[] = {{0, 100, 256}, {30, 60, 200},  {0, 1, 2},      {253, 254, 255},
-                                    {100, 50, 20}, {-5, -5, -5},  {0, 100, 0},    {260, 270, 280},
-                                    {50, 50, 50},  {INT_MIN, 0, INT_MAX}, {INT_MAX, INT_MIN, INT_MIN}};
-    const rampText light = splitRamp("abcdefg");
-    const rampText dark = splitRamp("\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"); // three block characters
-    const picture small = noise(37, 23, 7);
-    for (const cutoffSet& start : cutoffSets) {
-        cutoffSet byCell = start;
-        const std::string expected = textByCellRule(small, byCell, light, dark);
-        cutoffSet whole = start;
-        EXPECT_EQ(textOf(small.grid(), small.w, small.h, whole, light, dark), expected)
-            << start.lower << " " << start.median << " " << start.upper;
-        EXPECT_EQ(whole.lower, byCell.lower);
-        EXPECT_EQ(whole.upper, byCell.upper);
-    }
-
-    struct row {
-        const picture& colours;
-        cutoffSet cutoffs;
-        std::string light, dark;
-    };
-    const row large[] = {
-        {allColours(), {0, 100, 256}, defaultLightRamp, defaultDarkRamp},
-        {coloursOnMultiples(), {0, 100, 256}, "abcdefg", "\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"},
-        {coloursOnMultiples(), {37, 121, 199}, fiftyCharacters(), "#"},
-        {coloursOnMultiples(), {30, 60, 200}, "ab", "cd"},
-        {coloursOnMultiples(), {100, 50, 20}, defaultLightRamp, defaultDarkRamp},
-        {coloursOnMultiples(), {253, 254, 255}, defaultLightRamp, defaultDarkRamp},
-    };
-    for (const row& c : large) {
-        const picture& p = c.colours;
-        const rampText lightRamp = splitRamp(c.light);
-        const rampText darkRamp = splitRamp(c.dark);
-        cutoffSet byCell = c.cutoffs;
-        const std::string expected = textByCellRule(p, byCell, lightRamp, darkRamp);
-        cutoffSet whole = c.cutoffs;
-        // Not EXPECT_EQ: a mismatch would print millions of characters.
-        const std::string text = textOf(p.grid(), p.w, p.h, whole, lightRamp, darkRamp);
-        EXPECT_TRUE(text == expected) << "first difference at byte "
-                                      << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
-                                             text.begin()
-                                      << " with cutoffs " << c.cutoffs.lower << " " << c.cutoffs.median << " "
-                                      << c.cutoffs.upper;
-    }
 }
 
 TEST(textArt, rampCharactersAreWrittenAsUtf8)
