@@ -1,5 +1,6 @@
 #include "core/htmlPage.h"
-#include "core/intensity.h"
+
+#include "core/cellRule.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,18 @@ std::string cell(int red, int green, int blue)
     return text;
 }
 
+// The writer's page; the plain writer of cellRule.h must give the same
+// bytes, so every case here pins both.
 std::string pageOf(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs)
 {
+    stringSink plain;
+    EXPECT_TRUE(cellRule::writeHtmlPage(grid, columns, rows, cutoffs, plain));
     stringSink sink;
     EXPECT_TRUE(writeHtmlPage(grid, columns, rows, cutoffs, sink));
+    EXPECT_TRUE(sink.bytes == plain.bytes)
+        << "the plain writer differs from byte "
+        << std::mismatch(sink.bytes.begin(), sink.bytes.end(), plain.bytes.begin(), plain.bytes.end()).first -
+               sink.bytes.begin();
     return sink.bytes;
 }
 
@@ -124,46 +133,6 @@ TEST(htmlPage, everyChannelValueIsWrittenInDecimal)
     expected += footer;
     // No test can fire: every pixel measures 0..254.
     EXPECT_EQ(pageOf(pixelGrid{width, height, bytes.data()}, width, height, cutoffSet{-1, 100, 255}), expected);
-}
-
-// The colours whose threshold weighted sum is a whole multiple of 100, the
-// only ones where the sum leaves the tests open, on a grid large enough for
-// the table by weighted sum; against the tests done with the measure itself.
-TEST(htmlPage, coloursOnMultiplesFollowTheTests)
-{
-    std::vector<unsigned char> bytes;
-    for (int red = 0; red < 256; ++red)
-        for (int green = 0; green < 256; ++green)
-            for (int blue = 0; blue < 256; ++blue)
-                if (thresholdWeightedSum(red, green, blue) % 100 == 0)
-                    bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                               static_cast<unsigned char>(blue)});
-    const int width = 512;
-    const int height = int(bytes.size() / 3 / width);
-    bytes.resize(std::size_t(width) * height * 3);
-    ASSERT_GE(width * height, 1 << 16);
-
-    const cutoffSet cutoffSets[] = {{0, 100, 256}, {97, 100, 154}, {200, 100, 3}, {27, 50, 73}, {253, 254, 255}};
-    for (const cutoffSet& cutoffs : cutoffSets) {
-        std::string expected = header;
-        for (std::size_t i = 0; i < bytes.size(); i += 3) {
-            int r = bytes[i], g = bytes[i + 1], b = bytes[i + 2];
-            if (thresholdIntensity(r, g, b) <= cutoffs.lower)
-                r = g = b = 0;
-            if (thresholdIntensity(r, g, b) >= cutoffs.upper)
-                r = g = b = 255;
-            expected += cell(r, g, b);
-            if (i / 3 % width == width - 1)
-                expected += "<br />";
-        }
-        expected += footer;
-        const std::string page = pageOf(pixelGrid{width, height, bytes.data()}, width, height, cutoffs);
-        // Not EXPECT_EQ: a mismatch would print megabytes.
-        EXPECT_TRUE(page == expected) << "first difference at byte "
-                                      << std::mismatch(page.begin(), page.end(), expected.begin(), expected.end()).first -
-                                             page.begin()
-                                      << " with cutoffs " << cutoffs.lower << " " << cutoffs.upper;
-    }
 }
 
 TEST(htmlPage, aFailingSinkStopsTheWriter)

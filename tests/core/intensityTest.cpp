@@ -5,58 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// What a naive port would write: every product and sum rounded to double.
-int plainDouble(int first, int second, int third)
-{
-    return int(first * 0.29 + second * 0.6 + third * 0.11);
-}
-
-// The per-pixel loops rely on this: the decimal weighted sum decides the
-// measure except at its multiples of 100, where one less is possible.
-bool decidedBySum(int measure, int weightedSum)
-{
-    const int n = weightedSum / 100;
-    return measure == n || (weightedSum % 100 == 0 && n > 0 && measure == n - 1);
-}
-
-} // namespace
-
-// One pass over every colour checks the fast measures against the literal
-// 80-bit evaluation and pins the figures that tell the two evaluations apart.
-TEST(intensity, everyColourMatchesTheExtendedEvaluation)
-{
-    long thresholdMismatches = 0;
-    long rampMismatches = 0;
-    long sumMismatches = 0;
-    long thresholdDiffersFromDouble = 0;
-    long rampDiffersFromDouble = 0;
-    int highest = 0;
-    for (int red = 0; red < 256; ++red) {
-        for (int green = 0; green < 256; ++green) {
-            for (int blue = 0; blue < 256; ++blue) {
-                const int threshold = thresholdIntensity(red, green, blue);
-                const int ramp = rampIntensity(red, green, blue);
-                thresholdMismatches += threshold != thresholdIntensityExtended(red, green, blue);
-                rampMismatches += ramp != rampIntensityExtended(red, green, blue);
-                thresholdMismatches += threshold != thresholdIntensityInline(red, green, blue);
-                rampMismatches += ramp != rampIntensityInline(red, green, blue);
-                thresholdDiffersFromDouble += threshold != plainDouble(red, blue, green);
-                rampDiffersFromDouble += ramp != plainDouble(red, green, blue);
-                highest = std::max({highest, threshold, ramp});
-                sumMismatches += !decidedBySum(threshold, thresholdWeightedSum(red, green, blue));
-                sumMismatches += !decidedBySum(ramp, rampWeightedSum(red, green, blue));
-            }
-        }
-    }
-    EXPECT_EQ(thresholdMismatches, 0);
-    EXPECT_EQ(rampMismatches, 0);
-    EXPECT_EQ(thresholdDiffersFromDouble, 110785);
-    EXPECT_EQ(rampDiffersFromDouble, 110785);
-    EXPECT_EQ(highest, 254);
-    EXPECT_EQ(sumMismatches, 0);
-}
+// Every colour against the plain definition: kernelParityTest.cpp.
 
 TEST(intensity, greysMeasureThemselvesOnlyFor54Values)
 {

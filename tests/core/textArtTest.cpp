@@ -1,12 +1,11 @@
 #include "core/textArt.h"
 
-#include "core/intensity.h"
+#include "core/cellRule.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,66 +44,22 @@ picture noise(int width, int height, unsigned seed)
     return picture(width, height, bytes);
 }
 
-// Every colour once, 4096 x 4096: large enough for the per-sum tables.
-const picture& allColours()
-{
-    static const picture everything = [] {
-        std::vector<unsigned char> bytes;
-        bytes.reserve(std::size_t(3) << 24);
-        for (int red = 0; red < 256; ++red)
-            for (int green = 0; green < 256; ++green)
-                for (int blue = 0; blue < 256; ++blue)
-                    bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                               static_cast<unsigned char>(blue)});
-        return picture(4096, 4096, std::move(bytes));
-    }();
-    return everything;
-}
-
-// The colours whose weighted sums are whole multiples of 100, the only ones
-// where the sums leave a measure open, in rows of 512 padded with black.
-const picture& coloursOnMultiples()
-{
-    static const picture onMultiples = [] {
-        std::vector<unsigned char> bytes;
-        for (int red = 0; red < 256; ++red)
-            for (int green = 0; green < 256; ++green)
-                for (int blue = 0; blue < 256; ++blue)
-                    if (thresholdWeightedSum(red, green, blue) % 100 == 0 || rampWeightedSum(red, green, blue) % 100 == 0)
-                        bytes.insert(bytes.end(), {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                                   static_cast<unsigned char>(blue)});
-        const int width = 512;
-        const int height = int((bytes.size() / 3 + width - 1) / width);
-        bytes.resize(std::size_t(width) * height * 3, 0);
-        return picture(width, height, std::move(bytes));
-    }();
-    return onMultiples;
-}
-
-// The output the cell rule gives, cell by cell.
-std::string textByCellRule(const picture& p, cutoffSet& cutoffs, const rampText& light, const rampText& dark)
-{
-    std::string expected;
-    for (int y = 0; y < p.h; ++y) {
-        for (int x = 0; x < p.w; ++x) {
-            const unsigned char* px = &p.data[(std::size_t(y) * p.w + x) * 3];
-            bool onLight = false;
-            const std::size_t index = cellRampIndex(px[0], px[1], px[2], cutoffs, light.size(), dark.size(), &onLight);
-            const rampText& ramp = onLight ? light : dark;
-            if (index >= ramp.size())
-                return "index outside the ramp";
-            expected += ramp[index];
-        }
-        expected += "\r\n";
-    }
-    return expected;
-}
-
+// The writer's bytes; the plain writer of cellRule.h must give the same
+// bytes and leave the same cutoffs, so every case here pins both.
 std::string textOf(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
                    const rampText& dark)
 {
+    cutoffSet byRule = cutoffs;
+    stringSink plain;
+    EXPECT_TRUE(cellRule::writeTextArt(grid, columns, rows, byRule, light, dark, plain));
     stringSink sink;
     EXPECT_TRUE(writeTextArt(grid, columns, rows, cutoffs, light, dark, sink));
+    EXPECT_TRUE(sink.bytes == plain.bytes)
+        << "the plain writer differs from byte "
+        << std::mismatch(sink.bytes.begin(), sink.bytes.end(), plain.bytes.begin(), plain.bytes.end()).first -
+               sink.bytes.begin();
+    EXPECT_EQ(cutoffs.lower, byRule.lower);
+    EXPECT_EQ(cutoffs.upper, byRule.upper);
     return sink.bytes;
 }
 
@@ -158,27 +113,6 @@ TEST(textArt, splitRampCountsUtf8Characters)
     };
     for (const row& c : cases)
         EXPECT_EQ(splitRamp(c.text), c.characters) << c.text;
-}
-
-TEST(textArt, rampIndexRoundsHalvesUpAndStaysInside)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct row {
-        double fraction;
-        std::size_t length;
-        std::size_t index;
-    };
-    const row cases[] = {
-        {0.0, 5, 0},     {1.0, 5, 4},      {0.5, 5, 2},        {0.5, 6, 3}, // 2.5 goes up
-        {1.0 / 98, 50, 1},                                                  // 0.49999999999999994 + 0.5 is 1
-        {154.0 / 156, 6, 5}, {0.3, 1, 0}, {1.0, 1, 0},
-        {nan, 5, 0},     {-0.2, 5, 0},     {-7.0, 5, 0},       {-inf, 5, 0},
-        {1.5, 5, 4},     {inf, 5, 4},      {1e300, 3, 2},      {0.7, 0, 0},
-    };
-    for (const row& c : cases)
-        EXPECT_EQ(rampIndex(c.fraction, c.length), c.index) << c.fraction << " of " << c.length;
-    EXPECT_EQ(49 * (1.0 / 98), 0.49999999999999994);
 }
 
 // Every case goes through a two-cell picture: the first cell takes the rule
@@ -273,90 +207,6 @@ TEST(textArt, cutoffBoundsPersist)
     EXPECT_EQ(cutoffs.median, 0);
     EXPECT_EQ(cutoffs.upper, 1);
     EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "ddd\r\n");
-
-    cutoffSet high{300, 400, 500};
-    bool onLight = true;
-    const std::size_t index = cellRampIndex(255, 255, 255, high, 6, 5, &onLight);
-    EXPECT_EQ(high.lower, 254);
-    EXPECT_EQ(high.upper, 500);
-    EXPECT_FALSE(onLight);
-    EXPECT_EQ(index, 0u);
-
-    cutoffSet ordered{0, 100, 256};
-    cellRampIndex(10, 20, 30, ordered, 6, 5, &onLight);
-    EXPECT_EQ(ordered.lower, 0);
-    EXPECT_EQ(ordered.upper, 256);
-}
-
-// The per-conversion tables must give what the rule gives cell by cell, for
-// cutoffs in order and out of it, on a small picture with every kind of pixel
-// and on one with every colour (where the tables by weighted sum take over).
-TEST(textArt, wholeConversionFollowsTheCellRule)
-{
-    const cutoffSet cutoffSets[] = {{0, 100, 256}, {30, 60, 200},  {0, 1, 2},      {253, 254, 255},
-                                    {100, 50, 20}, {-5, -5, -5},  {0, 100, 0},    {260, 270, 280},
-                                    {50, 50, 50},  {INT_MIN, 0, INT_MAX}, {INT_MAX, INT_MIN, INT_MIN}};
-    const rampText light = splitRamp("abcdefg");
-    const rampText dark = splitRamp("\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"); // three block characters
-    const picture small = noise(37, 23, 7);
-    for (const cutoffSet& start : cutoffSets) {
-        cutoffSet byCell = start;
-        const std::string expected = textByCellRule(small, byCell, light, dark);
-        cutoffSet whole = start;
-        EXPECT_EQ(textOf(small.grid(), small.w, small.h, whole, light, dark), expected)
-            << start.lower << " " << start.median << " " << start.upper;
-        EXPECT_EQ(whole.lower, byCell.lower);
-        EXPECT_EQ(whole.upper, byCell.upper);
-    }
-
-    struct row {
-        const picture& colours;
-        cutoffSet cutoffs;
-        std::string light, dark;
-    };
-    const row large[] = {
-        {allColours(), {0, 100, 256}, defaultLightRamp, defaultDarkRamp},
-        {coloursOnMultiples(), {0, 100, 256}, "abcdefg", "\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92"},
-        {coloursOnMultiples(), {37, 121, 199}, fiftyCharacters(), "#"},
-        {coloursOnMultiples(), {30, 60, 200}, "ab", "cd"},
-        {coloursOnMultiples(), {100, 50, 20}, defaultLightRamp, defaultDarkRamp},
-        {coloursOnMultiples(), {253, 254, 255}, defaultLightRamp, defaultDarkRamp},
-    };
-    for (const row& c : large) {
-        const picture& p = c.colours;
-        const rampText lightRamp = splitRamp(c.light);
-        const rampText darkRamp = splitRamp(c.dark);
-        cutoffSet byCell = c.cutoffs;
-        const std::string expected = textByCellRule(p, byCell, lightRamp, darkRamp);
-        cutoffSet whole = c.cutoffs;
-        // Not EXPECT_EQ: a mismatch would print millions of characters.
-        const std::string text = textOf(p.grid(), p.w, p.h, whole, lightRamp, darkRamp);
-        EXPECT_TRUE(text == expected) << "first difference at byte "
-                                      << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
-                                             text.begin()
-                                      << " with cutoffs " << c.cutoffs.lower << " " << c.cutoffs.median << " "
-                                      << c.cutoffs.upper;
-    }
-}
-
-// Out-of-order cutoffs divide by zero or give fractions outside 0..1; the
-// index must still land inside the ramp (run under AddressSanitizer too).
-TEST(textArt, outOfOrderCutoffsStayInsideTheRamps)
-{
-    const int values[] = {INT_MIN, -1000, -1, 0, 1, 28, 100, 153, 254, 255, 256, 1000, INT_MAX};
-    const rgb pixels[] = {{0, 0, 0}, {255, 255, 255}, {0, 255, 0}, {0, 0, 255}, {100, 100, 100}};
-    for (int lower : values)
-        for (int median : values)
-            for (int upper : values)
-                for (const rgb& px : pixels)
-                    for (std::size_t length : {std::size_t(1), std::size_t(6)}) {
-                        cutoffSet cutoffs{lower, median, upper};
-                        bool onLight = false;
-                        const std::size_t index =
-                            cellRampIndex(px.red, px.green, px.blue, cutoffs, length, length + 1, &onLight);
-                        ASSERT_LT(index, onLight ? length : length + 1)
-                            << lower << " " << median << " " << upper << " " << int(px.red);
-                    }
 }
 
 TEST(textArt, rampCharactersAreWrittenAsUtf8)
