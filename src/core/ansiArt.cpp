@@ -70,26 +70,25 @@ void putNumber(bufferedWriter& writer, int value)
     writer.put(char('0' + value % 10));
 }
 
-void putForeground(bufferedWriter& writer, const rgbColour& colour, colourDepth depth)
+// The escape for a colour key of the depth.
+void putForeground(bufferedWriter& writer, std::uint32_t key, colourDepth depth)
 {
     writer.put("\x1b[");
     switch (depth) {
-    case colourDepth::basic16: {
-        const int basic = nearestBasicColour(colour.red, colour.green, colour.blue);
-        putNumber(writer, basic < 8 ? 30 + basic : 90 + basic - 8);
+    case colourDepth::basic16:
+        putNumber(writer, key < 8 ? 30 + int(key) : 90 + int(key) - 8);
         break;
-    }
     case colourDepth::palette256:
         writer.put("38;5;");
-        putNumber(writer, nearestPaletteColour(colour.red, colour.green, colour.blue));
+        putNumber(writer, int(key));
         break;
     case colourDepth::trueColour:
         writer.put("38;2;");
-        putNumber(writer, colour.red);
+        putNumber(writer, int(key >> 16));
         writer.put(';');
-        putNumber(writer, colour.green);
+        putNumber(writer, int(key >> 8 & 0xFF));
         writer.put(';');
-        putNumber(writer, colour.blue);
+        putNumber(writer, int(key & 0xFF));
         break;
     }
     writer.put('m');
@@ -143,7 +142,7 @@ std::string foregroundEscape(int red, int green, int blue, colourDepth depth)
 {
     stringSink sink;
     bufferedWriter writer(sink, 64);
-    putForeground(writer, rgbColour{red, green, blue}, depth);
+    putForeground(writer, colourKey(rgbColour{red, green, blue}, depth), depth);
     writer.flush();
     return sink.bytes;
 }
@@ -175,7 +174,7 @@ bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
                 cellRampIndex(pixel[0], pixel[1], pixel[2], cutoffs, light.size(), dark.size(), &onLight);
             const std::uint32_t key = colourKey(colour, depth);
             if (!coloured || key != shown)
-                putForeground(writer, colour, depth);
+                putForeground(writer, key, depth);
             shown = key;
             coloured = true;
             writer.put(characterOf(index, onLight, light, dark));
