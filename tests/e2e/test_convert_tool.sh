@@ -278,7 +278,7 @@ while IFS= read -r example; do
   (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "set -o pipefail; $example" </dev/null >/dev/null 2>"$work/stderr") ||
     fail "README example fails: $example: $(cat "$work/stderr")"
 done < <(grep -E '^    (tessarine-convert|cat|mkdir) ' <<<"$section")
-[ -f readme/photo.txt ] && [ -f readme/page.html ] && [ -f readme/art/a.txt ] || fail "README examples wrote: $(ls -R readme)"
+[ -f readme/photo.txt ] && grep -q $'\x1b\\[38;5;' readme/photo.ans && [ -f readme/page.html ] && [ -f readme/art/a.txt ] || fail "README examples wrote: $(ls -R readme)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
