@@ -25,7 +25,7 @@ median_ms() { # command... ; prints the median wall time of 5 runs in ms
 decode=$(median_ms "$tool" --width=0 --height=0 --output="$work/empty.txt" "$work/big.jpg")
 echo "decode alone (empty grid):      ${decode} ms"
 for width in 60 2000; do
-  for format in text html; do
+  for format in text html ansi; do
     t=$(median_ms "$tool" --format=$format --width=$width --output="$work/out" "$work/big.jpg")
     echo "width $width, $format: ${t} ms total, $((t - decode)) ms on top of the decode"
   done

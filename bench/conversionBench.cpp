@@ -3,6 +3,7 @@
 // same run, interleaved with its conversion, in the thread's CPU time, so that
 // a busy machine slows both alike.
 
+#include "core/ansiArt.h"
 #include "core/byteSink.h"
 #include "core/htmlPage.h"
 #include "core/textArt.h"
@@ -208,11 +209,38 @@ void previewRender(benchmark::State& state)
     }
 }
 
+// The terminal-colour writer on a prepared grid at each colour depth, and the
+// plain text on the same grid (depth -1) beside it: the escapes add bytes and
+// a colour comparison per cell, and the ratio shows what that costs.
+void colourTextConversion(benchmark::State& state)
+{
+    const long columns = 2 * state.range(0);
+    const long rows = state.range(0);
+    const wxImage prepared = makeWorkingCopy(sourcePicture(), columns, rows);
+    const rampText light = splitRamp(defaultLightRamp);
+    const rampText dark = splitRamp(defaultDarkRamp);
+    discardSink sink;
+    for (auto _ : state) {
+        cutoffSet cutoffs;
+        if (state.range(1) < 0)
+            writeTextArt(gridOf(prepared), columns, rows, cutoffs, light, dark, sink);
+        else
+            writeAnsiArt(gridOf(prepared), columns, rows, cutoffs, light, dark, colourDepth(state.range(1)), sink);
+    }
+    const double cells = double(columns) * double(rows);
+    state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/cell"] = double(sink.total) / double(state.iterations()) / cells;
+}
+
 } // namespace
 
 BENCHMARK(textConversion)->Arg(60)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(htmlConversion, withScaling, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(htmlConversion, pageOnly, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(colourTextConversion)
+    ->ArgsProduct({{60, 500},
+                   {-1, int(colourDepth::basic16), int(colourDepth::palette256), int(colourDepth::trueColour)}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(previewRender)->Repetitions(5)->DisplayAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -41,6 +41,9 @@ bool writeGrid(const wxImage& working, conversionRequest& request, byteSink& out
     const pixelGrid grid = gridOf(working);
     if (request.format == outputFormat::html)
         return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
+    if (request.format == outputFormat::ansi)
+        return writeAnsiArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark,
+                            request.colours, out);
     return writeTextArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark, out);
 }
 

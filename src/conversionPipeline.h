@@ -4,6 +4,7 @@
 // the returned status in its own message.
 #pragma once
 
+#include "core/ansiArt.h"
 #include "core/byteSink.h"
 #include "core/textArt.h"
 #include "fileAccess.h"
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-enum class outputFormat { text, html };
+enum class outputFormat { text, html, ansi };
 
 // The most characters a ramp may have: what the dialog's ramp fields hold.
 // Both programs refuse longer ramps rather than cut them.
@@ -26,6 +27,7 @@ struct conversionRequest {
     rampText light;
     rampText dark;
     outputFormat format = outputFormat::text;
+    colourDepth colours = colourDepth::trueColour; // for ansi
 };
 
 // Where a conversion's bytes go. open() and commit() report their own

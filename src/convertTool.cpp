@@ -1,15 +1,18 @@
 // tessarine-convert: the dialog's conversions on the command line, for one
-// picture or many, with the same rules and byte-identical output.
+// picture or many, with the same rules and byte-identical output; on a
+// terminal the art fits the screen, and it can come in colour.
 
 #include "appSettings.h"
 #include "conversionPipeline.h"
 #include "core/gradientFile.h"
-#include "core/htmlPage.h"
-#include "core/numberText.h"
+#include "core/outputSize.h"
 #include "core/textArt.h"
 #include "fileAccess.h"
+#include "gradientPresets.h"
 #include "imageOps.h"
 #include "pictureLoader.h"
+#include "standardInputCopy.h"
+#include "terminalSize.h"
 #include "textBytes.h"
 #include "version.h"
 
@@ -20,10 +23,13 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,40 +39,78 @@ const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 
+// "-" as a picture is standard input, as the output "-" is standard output.
+const wxString standardStream = "-";
+const wxString standardInputName = "standard input"; // in messages and headers
+const wxString standardInputFile = "stdin";          // its output's name in a folder
+
 struct commandRequest {
-    bool html = false;
-    long width = 60;
-    std::optional<long> height; // from the picture when not given
+    outputFormat format = outputFormat::text;
+    colourDepth colours = colourDepth::trueColour;
+    std::optional<long> width;
+    std::optional<long> height;
     cutoffSet cutoffs;
     rampText light;
     rampText dark;
-    wxString output = "-"; // a file, a folder, or "-" for standard output
+    wxString output = standardStream; // a file, a folder, or "-" for standard output
     std::uint64_t maxPixels = defaultMaxPixels;
 };
 
+const std::pair<const char*, outputFormat> formatNames[] = {
+    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}};
+const std::pair<const char*, outputFormat> formatOfExtension[] = {
+    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html}};
+const std::pair<const char*, colourDepth> colourNames[] = {
+    {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
+    {"24bit", colourDepth::trueColour}};
+
+const char* const examples = R"(
+Examples:
+  tessarine-convert photo.jpg                      fit the terminal
+  tessarine-convert --invert photo.jpg             light on a dark terminal
+  tessarine-convert --format=ansi photo.jpg        in the picture's colours
+  tessarine-convert -w 100 photo.jpg > photo.txt   100 characters wide (60 when no size is given)
+  tessarine-convert -H 20 photo.jpg                20 lines, width from the proportions
+  tessarine-convert -o page.html photo.jpg         an HTML page (the format follows .txt, .ans, .html)
+  tessarine-convert --gradient=blocks photo.jpg    a preset ramp (see --list-gradients)
+  cat photo.jpg | tessarine-convert -              the picture from a pipe
+  tessarine-convert -o art/ *.png                  many pictures into a folder
+)";
 
 void describeOptions(wxCmdLineParser& parser)
 {
-    parser.SetLogo("Converts pictures into text art: plain text or an HTML page of coloured asterisks.");
+    parser.SetLogo("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
+                   "coloured asterisks.");
     parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
     parser.AddSwitch("V", "version", "show the version and exit");
-    parser.AddOption("f", "format", "output format: text (default) or html");
-    parser.AddOption("w", "width", "width in characters (default 60; each character takes two cells)");
-    parser.AddOption("H", "height", "height in lines (default: from the picture's proportions, as the dialog does)");
+    parser.AddOption("f", "format",
+                     "output format: text, ansi (text in terminal colours) or html; default: from the output "
+                     "file's extension (.txt, .ans, .html), else text");
+    parser.AddOption("", "colors", "colours of ansi: 16, 256 or truecolor (default: from COLORTERM and TERM)");
+    parser.AddOption("w", "width",
+                     "width in characters, each taking two cells of a line (default: to standard output on a "
+                     "terminal, the terminal's width; else 60, or from --height)");
+    parser.AddOption("H", "height",
+                     "height in lines (default: from the picture's proportions, as the dialog does, and on a "
+                     "terminal within its height)");
     parser.AddOption("", "lower", "lower intensity cutoff (default 0)");
     parser.AddOption("", "median", "median intensity (default 100)");
     parser.AddOption("", "upper", "upper intensity cutoff (default 256)");
     parser.AddOption("", "light", "light ramp, darkest character first");
     parser.AddOption("", "dark", "dark ramp, darkest character first");
-    parser.AddOption("g", "gradient", "gradient file with both ramps");
+    parser.AddOption("g", "gradient", "gradient file with both ramps, or the name of a preset");
+    parser.AddSwitch("i", "invert", "turn the ramps around, for art on a dark background");
+    parser.AddSwitch("", "list-gradients", "list the preset ramps with a sample of each and exit");
     parser.AddOption("", "max-pixels",
                      "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog "
                      "takes its limit from MaxPixels in config.ini)");
     parser.AddOption("o", "output",
                      "output file, folder or - for standard output (default); into a folder each picture keeps its "
-                     "name with .txt or .html, and two pictures that would share an output name stop the run "
+                     "name with .txt, .ans or .html, and two pictures that would share an output name stop the run "
                      "before anything is written");
-    parser.AddParam("picture", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddParam("picture (- reads standard input)", wxCMD_LINE_VAL_STRING,
+                    wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddUsageText(examples);
     parser.SetSwitchChars("-");
 }
 
@@ -85,20 +129,141 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
     return true;
 }
 
-// Ramps: --light/--dark, else the gradient file, else config.ini in the
-// working folder, else the built-in ones; an empty ramp falls back like an
+bool readSize(wxCmdLineParser& parser, const char* name, std::optional<long>& size)
+{
+    long value = 0;
+    if (!parser.Found(name))
+        return true;
+    if (!readOption(parser, name, 0, 1'000'000'000, value))
+        return false;
+    size = value;
+    return true;
+}
+
+// One of a few names given on the command line, in any case.
+template <typename value, std::size_t count>
+std::optional<value> valueNamed(const wxString& text, const std::pair<const char*, value> (&names)[count])
+{
+    for (const auto& [name, meaning] : names)
+        if (text.IsSameAs(name, false))
+            return meaning;
+    return std::nullopt;
+}
+
+// What COLORTERM and TERM say the terminal shows.
+colourDepth terminalColours()
+{
+    const char* colourTerm = std::getenv("COLORTERM");
+    const std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
+    if (colourTerm && (std::string(colourTerm) == "truecolor" || std::string(colourTerm) == "24bit"))
+        return colourDepth::trueColour;
+    if (term.find("-direct") != std::string::npos)
+        return colourDepth::trueColour;
+    if (term.find("256color") != std::string::npos)
+        return colourDepth::palette256;
+    return colourDepth::basic16;
+}
+
+// An option that names one of a few values; a message for any other text.
+template <typename value, std::size_t count>
+bool readNamed(const wxString& text, const char* option, const char* choices,
+               const std::pair<const char*, value> (&names)[count], value& chosen)
+{
+    const std::optional<value> named = valueNamed(text, names);
+    if (!named) {
+        wxLogError("--%s is %s, not '%s'.", option, choices, text);
+        return false;
+    }
+    chosen = *named;
+    return true;
+}
+
+bool readColours(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (!parser.Found("colors", &text)) {
+        request.colours = terminalColours();
+        return true;
+    }
+    return readNamed(text, "colors", "16, 256 or truecolor", colourNames, request.colours);
+}
+
+// Whether the output names a folder: one that exists, or a name ending in '/'.
+bool namesFolder(const wxString& output)
+{
+    return output != standardStream && (output.EndsWith("/") || wxFileName::DirExists(output));
+}
+
+// --format, else the output file's extension, else text.
+bool readFormat(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (parser.Found("format", &text))
+        return readNamed(text, "format", "text, ansi or html", formatNames, request.format);
+    if (request.output == standardStream || namesFolder(request.output))
+        return true;
+    request.format = valueNamed(wxFileName(request.output).GetExt(), formatOfExtension).value_or(outputFormat::text);
+    return true;
+}
+
+const char* extensionOf(outputFormat format)
+{
+    switch (format) {
+    case outputFormat::html:
+        return "html";
+    case outputFormat::ansi:
+        return "ans";
+    case outputFormat::text:
+        break;
+    }
+    return "txt";
+}
+
+// --gradient names a file, else a preset.
+std::optional<wxString> gradientFileOf(const wxString& given)
+{
+    struct stat info;
+    if (lstat(fileNameBytes(given).c_str(), &info) == 0 || given.Contains("/"))
+        return given; // reading it says what is wrong with it
+    const wxString preset = findGradientPreset(given);
+    if (!preset.empty())
+        return preset;
+    wxLogError("'%s' is neither a gradient file nor a preset; --list-gradients shows the presets.",
+               readableName(given));
+    return std::nullopt;
+}
+
+bool readGradientFile(const wxString& path, wxString& light, wxString& dark)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return false;
+    const gradientPair ramps = parseGradientFile(bytes);
+    light = textOfUtf8(ramps.light);
+    dark = textOfUtf8(ramps.dark);
+    return true;
+}
+
+// Turned around and swapped, the two ramps run from brightest to darkest
+// across the median as well.
+void invertRamps(rampText& light, rampText& dark)
+{
+    std::reverse(light.begin(), light.end());
+    std::reverse(dark.begin(), dark.end());
+    std::swap(light, dark);
+}
+
+// Ramps: --light/--dark, else the gradient file or preset, else config.ini in
+// the working folder, else the built-in ones; an empty ramp falls back like an
 // empty field in the dialog. config.ini is read only when a ramp is left to it.
 bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString light, dark;
-    wxString gradientPath;
-    if (parser.Found("gradient", &gradientPath)) {
-        std::string bytes;
-        if (!readWholeFile(gradientPath, bytes))
+    wxString gradient;
+    if (parser.Found("gradient", &gradient)) {
+        const std::optional<wxString> path = gradientFileOf(gradient);
+        if (!path || !readGradientFile(*path, light, dark))
             return false;
-        const gradientPair ramps = parseGradientFile(bytes);
-        light = textOfUtf8(ramps.light);
-        dark = textOfUtf8(ramps.dark);
     }
     parser.Found("light", &light);
     parser.Found("dark", &dark);
@@ -118,39 +283,34 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
                        ramp->size(), maxRampCharacters);
             return false;
         }
+    if (parser.Found("invert"))
+        invertRamps(request.light, request.dark);
     return true;
 }
 
 bool readRequest(wxCmdLineParser& parser, commandRequest& request)
 {
-    wxString format;
-    if (parser.Found("format", &format)) {
-        if (format != "text" && format != "html") {
-            wxLogError("--format is text or html, not '%s'.", format);
-            return false;
-        }
-        request.html = format == "html";
-    }
-    long height = 0;
-    const bool heightGiven = parser.Found("height");
+    parser.Found("output", &request.output);
     long lower = request.cutoffs.lower, median = request.cutoffs.median, upper = request.cutoffs.upper;
-    if (!readOption(parser, "width", 0, 1'000'000'000, request.width) ||
-        !readOption(parser, "height", 0, 1'000'000'000, height) || !readOption(parser, "lower", 0, 256, lower) ||
+    if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
+        !readSize(parser, "height", request.height) || !readOption(parser, "lower", 0, 256, lower) ||
         !readOption(parser, "median", 0, 256, median) || !readOption(parser, "upper", 0, 256, upper))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
         return false;
     request.maxPixels = std::uint64_t(maxPixels);
-    if (heightGiven)
-        request.height = height;
     if (!(lower < median && median < upper)) {
         wxLogError("The cutoffs must rise: lower %ld < median %ld < upper %ld does not hold.", lower, median, upper);
         return false;
     }
     request.cutoffs = cutoffSet{int(lower), int(median), int(upper)};
-    parser.Found("output", &request.output);
     return chooseRamps(parser, request);
+}
+
+wxString shownNameOf(const wxString& input)
+{
+    return input == standardStream ? standardInputName : input;
 }
 
 // Into a folder, each picture keeps its name with the format's extension.
@@ -158,9 +318,9 @@ wxString outputPathFor(const wxString& input, const commandRequest& request, boo
 {
     if (!intoFolder)
         return request.output;
-    wxFileName name(input);
+    wxFileName name(input == standardStream ? standardInputFile : input);
     name.SetPath(request.output);
-    name.SetExt(request.html ? "html" : "txt");
+    name.SetExt(extensionOf(request.format));
     return name.GetFullPath();
 }
 
@@ -180,34 +340,76 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
     }
 }
 
-bool convertOne(pictureLoader& loader, const wxString& input, const wxString& output, const commandRequest& request)
+// The picture, or nothing when it could not be had (already reported). A
+// picture from standard input lives in a temporary copy only while it loads.
+std::optional<wxImage> loadInput(pictureLoader& loader, const wxString& input)
 {
-    const loadResult loaded = loader.load(input);
-    if (loaded.status != loadStatus::loaded) {
-        wxLogError("%s", describeLoadFailure(loaded, input));
-        return false;
+    loadResult loaded;
+    if (input == standardStream) {
+        standardInputCopy copy;
+        if (!copy.copyFrom(STDIN_FILENO))
+            return std::nullopt;
+        loaded = loader.load(copy.path());
+    } else {
+        loaded = loader.load(input);
     }
-    const wxImage& picture = loaded.picture;
+    if (loaded.status != loadStatus::loaded) {
+        wxLogError("%s", describeLoadFailure(loaded, shownNameOf(input)));
+        return std::nullopt;
+    }
+    return loaded.picture;
+}
+
+// Where the art of each picture goes and how it is sized there.
+struct destination {
+    wxString output;
+    std::optional<terminalArea> terminal; // when it is shown on a terminal
+    bool header = false;                  // one of several on standard output
+    bool firstHeader = false;
+};
+
+// Before each picture's art when several go to standard output, as head(1)
+// separates files; control characters of the name are not sent to a terminal.
+void writeHeader(const wxString& input, bool first)
+{
+    std::string name = utf8Of(readableName(shownNameOf(input)));
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    std::printf("%s==> %s <==\n", first ? "" : "\n", name.c_str());
+}
+
+bool convertOne(pictureLoader& loader, const wxString& input, const destination& to, const commandRequest& request)
+{
+    const std::optional<wxImage> picture = loadInput(loader, input);
+    if (!picture)
+        return false;
+    const artSize size = chooseArtSize(sizeRequest{request.width, request.height, to.terminal}, picture->GetWidth(),
+                                       picture->GetHeight());
     conversionRequest job;
-    job.rows = request.height ? *request.height : heightLinesFor(request.width, picture.GetWidth(), picture.GetHeight());
-    job.columns = 2 * request.width;
+    job.rows = size.rows;
+    job.columns = 2 * size.width;
     job.cutoffs = request.cutoffs;
     job.light = request.light;
     job.dark = request.dark;
-    job.format = request.html ? outputFormat::html : outputFormat::text;
+    job.format = request.format;
+    job.colours = request.colours;
     std::unique_ptr<outputTarget> target;
-    if (output == "-")
-        target = std::make_unique<standardOutputTarget>(readableName(input));
+    if (to.output == standardStream)
+        target = std::make_unique<standardOutputTarget>(readableName(shownNameOf(input)));
     else
-        target = std::make_unique<fileTarget>(output);
-    const conversionStatus status = convertPicture(picture, job, *target);
-    reportFailure(status, input, job);
+        target = std::make_unique<fileTarget>(to.output);
+    if (to.header)
+        writeHeader(input, to.firstHeader);
+    const conversionStatus status = convertPicture(*picture, job, *target);
+    reportFailure(status, shownNameOf(input), job);
     return status == conversionStatus::converted;
 }
 
 void showProgress(std::size_t done, std::size_t total, const wxString& name)
 {
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(readableName(wxFileName(name).GetFullName())).c_str());
+    const wxString shown = name == standardStream ? standardInputName : wxFileName(name).GetFullName();
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(readableName(shown)).c_str());
     if (done == total)
         std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -223,12 +425,6 @@ std::vector<wxString> argumentsOf(int argc, char** argv)
     return arguments;
 }
 
-// Whether the output names a folder: one that exists, or a name ending in '/'.
-bool namesFolder(const wxString& output)
-{
-    return output != "-" && (output.EndsWith("/") || wxFileName::DirExists(output));
-}
-
 // Two pictures that would be written to the same file: the run stops before
 // writing anything.
 bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
@@ -239,11 +435,84 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
         const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
         if (!isNew) {
             wxLogError("'%s' and '%s' would both be written to '%s'; nothing was converted.",
-                       readableName(at->second), readableName(input), readableName(output));
+                       readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
+                       readableName(output));
             return true;
         }
     }
     return false;
+}
+
+// Standard input holds one picture, and a terminal holds none.
+bool standardInputUsable(const wxArrayString& inputs)
+{
+    const auto uses = std::count(inputs.begin(), inputs.end(), standardStream);
+    if (uses > 1) {
+        wxLogError("Standard input holds one picture; '-' is given %ld times.", long(uses));
+        return false;
+    }
+    if (uses == 1 && isatty(STDIN_FILENO)) {
+        wxLogError("Standard input is a terminal; send a picture into it, as in: tessarine-convert - < photo.jpg");
+        return false;
+    }
+    return true;
+}
+
+// A line of each preset's art of a left-to-right ramp from black to white.
+std::string sampleLine(rampText light, rampText dark, bool inverted)
+{
+    constexpr int cells = 48;
+    std::vector<unsigned char> pixels;
+    for (int x = 0; x < cells; ++x)
+        pixels.insert(pixels.end(), 3, static_cast<unsigned char>(x * 255 / (cells - 1)));
+    if (inverted)
+        invertRamps(light, dark);
+    cutoffSet cutoffs;
+    stringSink line;
+    writeTextArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, cutoffs, light, dark, line);
+    return line.bytes.substr(0, line.bytes.find("\r\n"));
+}
+
+int listGradients(bool inverted)
+{
+    const std::vector<gradientPreset> presets = listGradientPresets();
+    if (presets.empty()) {
+        wxString folders;
+        for (const std::string& folder : gradientFolders())
+            folders += (folders.empty() ? "'" : ", '") + readableName(argumentText(folder.c_str())) + "'";
+        wxLogError("No gradient presets were found in %s.", folders);
+        return exitSomeFailed;
+    }
+    std::size_t widest = 0;
+    for (const gradientPreset& preset : presets)
+        widest = std::max(widest, preset.name.length());
+    bool allRead = true;
+    for (const gradientPreset& preset : presets) {
+        wxString light, dark;
+        if (!readGradientFile(preset.path, light, dark)) {
+            allRead = false;
+            continue;
+        }
+        const std::string sample = sampleLine(splitRamp(utf8Of(light)), splitRamp(utf8Of(dark)), inverted);
+        std::printf("%-*s  %s\n", int(widest), utf8Of(readableName(preset.name)).c_str(), sample.c_str());
+    }
+    return allRead ? exitOk : exitSomeFailed;
+}
+
+// The parser's verdict as an exit code, or nothing to go on; help goes to
+// standard output, where it can be paged.
+std::optional<int> parseCommandLine(wxCmdLineParser& parser)
+{
+    switch (parser.Parse(false)) {
+    case -1:
+        std::fputs(utf8Of(parser.GetUsageString()).c_str(), stdout);
+        return exitOk;
+    case 0:
+        return std::nullopt;
+    default:
+        wxLogError("--help shows how to use the converter.");
+        return exitUsage;
+    }
 }
 
 int run(int argc, char** argv)
@@ -255,18 +524,14 @@ int run(int argc, char** argv)
     texts.push_back(nullptr);
     wxCmdLineParser parser(argc, const_cast<wxChar**>(texts.data()));
     describeOptions(parser);
-    switch (parser.Parse(true)) {
-    case -1:
-        return exitOk; // help shown
-    case 0:
-        break;
-    default:
-        return exitUsage;
-    }
+    if (const std::optional<int> finished = parseCommandLine(parser))
+        return *finished;
     if (parser.Found("version")) {
         std::puts(versionText);
         return exitOk;
     }
+    if (parser.Found("list-gradients"))
+        return listGradients(parser.Found("invert"));
     wxArrayString inputs;
     for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
         inputs.push_back(parser.GetParam(i));
@@ -275,26 +540,31 @@ int run(int argc, char** argv)
         return exitUsage;
     }
     commandRequest request;
-    if (!readRequest(parser, request))
+    if (!readRequest(parser, request) || !standardInputUsable(inputs))
         return exitUsage;
 
     const bool several = inputs.size() > 1;
-    if (several && request.output == "-") {
-        wxLogError("Several pictures need --output=FOLDER.");
+    const bool toStandardOutput = request.output == standardStream;
+    if (several && !toStandardOutput && !wxFileName::DirExists(request.output)) {
+        wxLogError("'%s' is not a folder; several pictures go into a folder or to standard output.",
+                   readableName(request.output));
         return exitUsage;
     }
-    if (several && !wxFileName::DirExists(request.output)) {
-        wxLogError("'%s' is not a folder; several pictures need one.", readableName(request.output));
-        return exitUsage;
-    }
-    const bool intoFolder = several || namesFolder(request.output);
+    const bool intoFolder = !toStandardOutput && (several || namesFolder(request.output));
     if (intoFolder && outputsCollide(inputs, request, intoFolder))
         return exitUsage;
     pictureLoader loader(loadLimits{request.maxPixels});
-    const bool progress = several && isatty(STDERR_FILENO);
+    destination to;
+    to.terminal = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    to.header = several && toStandardOutput;
+    to.firstHeader = true;
+    const bool progress = several && intoFolder && isatty(STDERR_FILENO);
     int failures = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (!convertOne(loader, inputs[i], outputPathFor(inputs[i], request, intoFolder), request))
+        to.output = outputPathFor(inputs[i], request, intoFolder);
+        if (convertOne(loader, inputs[i], to, request))
+            to.firstHeader = false;
+        else
             ++failures;
         if (progress)
             showProgress(i + 1, inputs.size(), inputs[i]);

@@ -340,7 +340,8 @@ loadResult pictureLoader::exchange(const std::string& pathBytes)
 
 wxString describeLoadFailure(const loadResult& result, const wxString& name)
 {
-    const wxString reason = textOfUtf8(result.reason);
+    wxString reason = textOfUtf8(result.reason);
+    reason.Trim().RemoveLast(reason.EndsWith(".") ? 1 : 0); // the sentence adds its own
     const wxString shownName = readableName(name);
     switch (result.status) {
     case loadStatus::loaded:

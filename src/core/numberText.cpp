@@ -1,5 +1,6 @@
 #include "numberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -162,4 +163,14 @@ std::string loadHeightText(int imageWidth, int imageHeight)
 long heightLinesFor(long width, int imageWidth, int imageHeight)
 {
     return readWholeNumber(heightTextFor(width, imageWidth, imageHeight));
+}
+
+long widthCharactersFor(long height, int imageWidth, int imageHeight)
+{
+    if (height <= 0 || imageWidth <= 0 || imageHeight <= 0)
+        return 0;
+    const double width = std::floor(double(height) * double(imageWidth) / double(imageHeight) + 0.5);
+    if (width >= double(wholeMax))
+        return wholeMax;
+    return std::max(1L, long(width));
 }

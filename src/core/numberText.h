@@ -39,3 +39,9 @@ std::string loadHeightText(int imageWidth, int imageHeight);
 
 // heightTextFor read back as the field would be: the whole lines it names.
 long heightLinesFor(long width, int imageWidth, int imageHeight);
+
+// The width in characters that keeps a picture's proportions at a height of
+// `height` lines, the other way round from heightLinesFor: height x
+// imageWidth / imageHeight rounded half up, at least 1 for a positive height,
+// clamped to 32 bits. 0 when the picture or the height is empty.
+long widthCharactersFor(long height, int imageWidth, int imageHeight);

@@ -242,6 +242,23 @@ TEST(numberText, loadHeightUsesASinglePrecisionFactor)
         EXPECT_EQ(loadHeightText(c.width, c.height), c.text) << c.width << " x " << c.height;
 }
 
+TEST(numberText, widthForAHeightKeepsTheProportions)
+{
+    struct row {
+        long height;
+        int imageWidth, imageHeight;
+        long width;
+    };
+    const row cases[] = {
+        {30, 640, 480, 40},      {0, 640, 480, 0},        {-5, 640, 480, 0},     {10, 0, 480, 0},
+        {10, 640, 0, 0},         {1, 1, 3, 1},            {1, 1, 1000, 1},       {3, 5, 2, 8},
+        {1'000'000'000, 100000, 1, 2147483647},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(widthCharactersFor(c.height, c.imageWidth, c.imageHeight), c.width)
+            << c.height << " lines of " << c.imageWidth << " x " << c.imageHeight;
+}
+
 TEST(numberText, pointIsTheSeparatorUnderACommaLocale)
 {
     localeScope restore;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The command-line converter from outside: options, exit codes, messages,
-# several pictures with one bad among them, standard output.
+# several pictures with one bad among them, standard output and input, sizes
+# on a terminal, colour, ramp presets, and the README's examples.
 # Usage: test_convert_tool.sh <path of the built tessarine program>
 set -u
-tool="$(dirname "$1")/tessarine-convert"
+tool="$(cd "$(dirname "$1")" && pwd)/tessarine-convert"
+source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d /tmp/tessarine-tool-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -49,7 +51,15 @@ expect_exit 1 "one bad picture among several" "$tool" --width=1 --height=1 --out
 [ ! -e out/broken.txt ] || fail "a file was written for the broken picture"
 grep -q "broken.png" "$work/stderr" || fail "no message naming the broken picture: $(cat "$work/stderr")"
 
-expect_exit 2 "several pictures to standard output" "$tool" bw.png red.png
+# Several pictures to standard output: each under a header with its name, as
+# head(1) does; one picture has none.
+expect_exit 0 "several pictures to standard output" "$tool" --width=1 --height=1 bw.png red.png
+[ "$(tr -d '\r' < "$work/stdout")" = "$(printf '==> bw.png <==\n# \n\n==> red.png <==\n&&')" ] ||
+  fail "several pictures to standard output: $(od -c "$work/stdout")"
+expect_exit 0 "one picture has no header" "$tool" --width=1 --height=1 bw.png
+! grep -q "==>" "$work/stdout" || fail "a header for one picture: $(cat "$work/stdout")"
+expect_exit 2 "several pictures to a file" "$tool" bw.png red.png -o out.txt
+grep -q "'out.txt' is not a folder" "$work/stderr" || fail "several pictures to a file: $(cat "$work/stderr")"
 expect_exit 1 "an output whose folder is a file" "$tool" --width=1 --height=1 --output=bw.png/x.txt bw.png
 
 # Ramps: a gradient file, then explicit ramps, then config.ini.
@@ -77,7 +87,10 @@ open("bomb.png", "wb").write(png)
 PY
 mkfifo pipe.png
 ln -s /dev/zero zero.png
-mkdir hostile
+mkdir hostile folder.png
+ln -s loop.png loop.png
+: > empty.png
+head -c 60 bw.png > truncated.png
 python3 - <<'PY'
 import struct, zlib
 # TIFF whose first directory declares 26000 x 26000.
@@ -90,7 +103,9 @@ head -c $(( $(stat -c %s whole.jpg) - 30 )) whole.jpg > cut.jpg
 cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
        "bomb.tif:26000 x 26000 pixels" "cut.jpg:is damaged"
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
-       "missing.png:No such file")
+       "missing.png:cannot be opened: No such file" "folder.png:is a folder"
+       "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
+       "empty.png:not a picture in any format" "truncated.png:cannot be read as a picture")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
   # Within 20 seconds and 500 MB of address space, decoder included.
@@ -130,6 +145,152 @@ expect_exit 0 "one picture into a folder" "$tool" --width=1 --height=1 --output=
 cp bw.png ./-V
 expect_exit 0 "-V after --" "$tool" --width=1 --height=1 -- -V
 [ "$(head -c 1 "$work/stdout")" = "#" ] || fail "-V after -- was not taken as a picture"
+
+# Sizes on a terminal: run in pseudo-terminals of given sizes, the art fits
+# and keeps the picture's proportions; a size given is taken as asked, and a
+# file or a pipe gets the dialog's size. Rows: terminal columns and lines (0 0:
+# the terminal tells none), variables, picture, options, art as columns x lines.
+pty=(python3 "$source_root/tests/e2e/ptyRun.py")
+convert -size 640x480 gradient:white-black landscape.png
+convert -size 300x400 gradient:white-black portrait.png
+art_size() { tr -d '\r' < "$1" | awk '{ if (length($0) > w) w = length($0) } END { print w "x" NR }'; }
+sizes=("80 24|-|landscape.png||62x23" "80 24|-|portrait.png||36x23" "120 60|-|landscape.png||120x45"
+       "0 0|COLUMNS=50 LINES=100|landscape.png||50x18" "0 0|COLUMNS=wide|landscape.png||62x23"
+       "80 24|-|landscape.png|-w 50|100x37" "80 24|-|landscape.png|-H 10|26x10" "80 24|-|landscape.png|-w 5 -H 3|10x3"
+       "80 24|COLUMNS=200 LINES=100|landscape.png||62x23")
+for row in "${sizes[@]}"; do
+  IFS='|' read -r area variables picture options want <<<"$row"
+  [ "$variables" = "-" ] && variables=""
+  # shellcheck disable=SC2086
+  expect_exit 0 "terminal $area $variables $options" "${pty[@]}" $area env -u COLUMNS -u LINES $variables \
+    "$tool" $options "$picture"
+  [ "$(art_size "$work/stdout")" = "$want" ] ||
+    fail "terminal $area $variables $picture $options: art of $(art_size "$work/stdout"), expected $want"
+  ! grep -q $'\x1b' "$work/stdout" || fail "terminal $area: escape codes in plain text"
+done
+expect_exit 0 "a pipe gets the dialog's size" "$tool" landscape.png
+[ "$(art_size "$work/stdout")" = "120x45" ] || fail "a pipe: art of $(art_size "$work/stdout")"
+expect_exit 0 "a file from a terminal gets the dialog's size" "${pty[@]}" 80 24 "$tool" -o landscape.txt landscape.png
+[ "$(art_size landscape.txt)" = "120x45" ] || fail "a file from a terminal: art of $(art_size landscape.txt)"
+expect_exit 0 "several pictures on a terminal" "${pty[@]}" 80 24 "$tool" landscape.png portrait.png
+[ "$(tr -d '\r' < "$work/stdout" | grep -c '^==> ')" -eq 2 ] || fail "several on a terminal: $(head -c 300 "$work/stdout")"
+
+# Colour: the escapes' depth from the terminal's variables unless --colors
+# says; one escape per change of colour and a reset per line.
+colours=("COLORTERM=truecolor TERM=xterm||^[[38;2;255;0;0m&&^[[0m" "COLORTERM=24bit||^[[38;2;255;0;0m&&^[[0m"
+         "TERM=xterm-256color||^[[38;5;196m&&^[[0m" "TERM=xterm-direct||^[[38;2;255;0;0m&&^[[0m"
+         "TERM=xterm||^[[91m&&^[[0m" "TERM=dumb||^[[91m&&^[[0m"
+         "COLORTERM=truecolor|--colors=256|^[[38;5;196m&&^[[0m" "TERM=xterm|--colors=truecolor|^[[38;2;255;0;0m&&^[[0m")
+for row in "${colours[@]}"; do
+  IFS='|' read -r variables options want <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 0 "ansi with $variables $options" env -u COLORTERM -u TERM $variables "$tool" --format=ansi $options \
+    -w 1 -H 1 red.png
+  [ "$(cat -v "$work/stdout")" = "$want" ] || fail "ansi with $variables $options: $(cat -v "$work/stdout")"
+done
+expect_exit 2 "an unknown colour depth" "$tool" --format=ansi --colors=88 red.png
+grep -q -- "--colors is 16, 256 or truecolor" "$work/stderr" || fail "--colors=88: $(cat "$work/stderr")"
+
+# The format follows the output file's extension unless --format says.
+formats=("page.html||<html>" "page.HTM||<html>" "art.ans||ESC" "art.txt||&&" "art.out||&&" "page.html|--format=text|&&"
+         "art.txt|--format=ansi|ESC")
+for row in "${formats[@]}"; do
+  IFS='|' read -r output options want <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 0 "output $output $options" "$tool" $options -w 1 -H 1 -o "$output" red.png
+  got="$(head -c 6 "$output" | sed 's/\x1b/ESC/')"
+  [ "${got#"$want"}" != "$got" ] || fail "output $output $options begins '$got', not '$want'"
+  rm -f "$output"
+done
+mkdir coloured
+expect_exit 0 "ansi into a folder" "$tool" --format=ansi -w 1 -H 1 -o coloured bw.png red.png
+[ -f coloured/bw.ans ] && [ -f coloured/red.ans ] || fail "ansi into a folder: $(ls coloured)"
+
+# Ramps turned around, and presets by name.
+expect_exit 0 "--invert" "$tool" --invert -w 1 -H 1 bw.png
+[ "$(head -c 2 "$work/stdout")" = " #" ] || fail "--invert: '$(cat "$work/stdout")'"
+expect_exit 0 "a preset by name" "$tool" --gradient=blocks -w 1 -H 1 bw.png
+[ "$(head -c 4 "$work/stdout")" = "█ " ] || fail "--gradient=blocks: '$(cat "$work/stdout")'"
+expect_exit 0 "a preset turned around" "$tool" --gradient=blocks --invert -w 1 -H 1 bw.png
+[ "$(head -c 4 "$work/stdout")" = " █" ] || fail "--gradient=blocks --invert: '$(cat "$work/stdout")'"
+expect_exit 2 "a preset that does not exist" "$tool" --gradient=nosuch bw.png
+grep -q "'nosuch' is neither a gradient file nor a preset" "$work/stderr" || fail "--gradient=nosuch: $(cat "$work/stderr")"
+printf '#GRADIENT_FILE\nab\nXY' > blocks
+expect_exit 0 "a file wins over a preset of its name" "$tool" --gradient=blocks -w 1 -H 1 bw.png
+[ "$(head -c 2 "$work/stdout")" = "Xb" ] || fail "--gradient=blocks with a file 'blocks': '$(cat "$work/stdout")'"
+rm blocks
+# Every shipped preset is listed with a sample line of 48 characters: a line
+# end at the end of a preset file would slip into its dark ramp.
+expect_exit 0 "--list-gradients" "$tool" --list-gradients
+shipped="$(cd "$source_root/data/gradients" && ls -- *.grd | sed 's/\.grd$//')"
+[ "$(cut -d' ' -f1 "$work/stdout")" = "$shipped" ] || fail "--list-gradients names: $(cat "$work/stdout")"
+python3 - "$work/stdout" <<'PY' || fail "--list-gradients samples: $(cat "$work/stdout")"
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")[:-1]
+names = [line.split(" ", 1)[0] for line in lines]
+column = max(map(len, names)) + 2
+sys.exit(not lines or any(len(line) != column + 48 for line in lines))
+PY
+
+# Standard input, in every format the decoder reads, gives what the file gives.
+for format in png jpg gif bmp ppm pgm pcx tiff ico xpm tga; do
+  convert -size 5x3 gradient:red-blue "stdin.$format"
+done
+python3 - <<'PY'
+import struct
+ico = open("stdin.ico", "rb").read()
+open("stdin.cur", "wb").write(ico[:2] + b"\2" + ico[3:])
+def chunk(tag, data):
+    return tag + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+body = b"ACON" + chunk(b"anih", struct.pack("<9I", 36, 1, 1, 0, 0, 0, 0, 10, 1)) + chunk(b"LIST", b"fram" + chunk(b"icon", ico))
+open("stdin.ani", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+for picture in stdin.*; do
+  expect_exit 0 "$picture by name" "$tool" -w 3 -H 2 "$picture"
+  mv "$work/stdout" "$work/byName"
+  expect_exit 0 "$picture from standard input" "$tool" -w 3 -H 2 - < "$picture"
+  [ -s "$work/stdout" ] && cmp -s "$work/stdout" "$work/byName" || fail "$picture from standard input differs"
+done
+expect_exit 1 "an empty standard input" "$tool" - < /dev/null
+grep -q "'standard input' is not a picture" "$work/stderr" || fail "empty standard input: $(cat "$work/stderr")"
+expect_exit 2 "standard input twice" "$tool" - - < bw.png
+expect_exit 2 "standard input on a terminal" "${pty[@]}" --tty-stdin 80 24 "$tool" -
+grep -q "Standard input is a terminal" "$work/stderr" || fail "standard input on a terminal: $(cat "$work/stderr")"
+mkdir piped
+expect_exit 0 "standard input into a folder" "$tool" -w 1 -H 1 -o piped/ - < bw.png
+[ -f piped/stdin.txt ] || fail "standard input into a folder: $(ls piped)"
+# The copy of standard input goes with the program, also when it is stopped.
+mkdir private
+{ sleep 5; } | TMPDIR="$work/private" "$tool" - 2>/dev/null &
+copying=$!
+for _ in $(seq 50); do [ -n "$(ls private)" ] && break; sleep 0.1; done
+[ -n "$(ls private)" ] || fail "no copy of standard input while it is read"
+kill -TERM "$copying"
+wait "$copying" 2>/dev/null
+[ -z "$(ls private)" ] || fail "a stopped program left its copy of standard input: $(ls private)"
+
+# Headers never carry a name's control characters to the terminal.
+cp bw.png "$(printf 'a\033[2Jb.png')"
+expect_exit 0 "a header of a name with an escape" "$tool" -w 1 -H 1 "$(printf 'a\033[2Jb.png')" red.png
+grep -q '^==> a?\[2Jb.png <==' "$work/stdout" || fail "header: $(cat -v "$work/stdout")"
+
+# The README's command-line section: the sample's output is the real one, and
+# every example runs as written.
+readme="$source_root/README.md"
+mkdir -p readme/docs
+cp "$source_root/docs/sample.png" readme/docs/
+convert readme/docs/sample.png readme/photo.jpg
+cp bw.png readme/a.png; cp red.png readme/b.png
+section="$(awk '/^## On the command line/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme")"
+shown="$(sed -n '/^    \$ /,/^$/p' <<<"$section" | sed -e '/^$/d' -e 's/^    //')"
+command="$(head -n 1 <<<"$shown")"
+(cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "${command#\$ }" </dev/null | tr -d '\r') > readme.out
+[ "$(cat readme.out)" = "$(tail -n +2 <<<"$shown")" ] || fail "the README's sample output is not the real one: $(cat readme.out)"
+while IFS= read -r example; do
+  (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "set -o pipefail; $example" </dev/null >/dev/null 2>"$work/stderr") ||
+    fail "README example fails: $example: $(cat "$work/stderr")"
+done < <(grep -E '^    (tessarine-convert|cat|mkdir) ' <<<"$section")
+[ -f readme/photo.txt ] && grep -q $'\x1b\\[38;5;' readme/photo.ans && [ -f readme/page.html ] && [ -f readme/art/a.txt ] || fail "README examples wrote: $(ls -R readme)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

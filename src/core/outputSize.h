@@ -1,0 +1,33 @@
+// How large the art comes out: its width in characters (each taking two cells
+// of a line, as in the dialog's grid) and its number of lines, from the sizes
+// the user gave, the picture and, when the art goes straight to one, the
+// terminal.
+#pragma once
+
+#include <optional>
+
+struct terminalArea {
+    long columns = 80;
+    long lines = 24;
+};
+
+struct sizeRequest {
+    std::optional<long> width;            // characters
+    std::optional<long> height;           // lines
+    std::optional<terminalArea> terminal; // set when the art is shown on a terminal
+};
+
+struct artSize {
+    long width = 0; // characters; a line has 2 x width cells
+    long rows = 0;
+};
+
+// The dialog's width for a picture just loaded.
+constexpr long defaultWidthCharacters = 60;
+
+// Both sizes given: exactly those. One given: the other keeps the picture's
+// proportions (heightLinesFor, widthCharactersFor). None, on a terminal: the
+// widest art whose lines fit the terminal's width and whose lines leave the
+// last terminal line for the prompt, at least 1 x 1. None elsewhere: width
+// 60 and the height that follows, as the dialog writes.
+artSize chooseArtSize(const sizeRequest& request, int pictureWidth, int pictureHeight);
