@@ -1,5 +1,7 @@
 #include "ansiArt.h"
 
+#include "cellRule.h"
+
 #include "intensity.h"
 
 #include <algorithm>
@@ -159,8 +161,7 @@ bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
     // is black as the bounded rule sees it, so when the first cell is one,
     // the bounds are put in force before it.
     if (columns > 0 && rows > 0 && !(gridRows > 0 && gridWidth > 0)) {
-        bool ignored;
-        cellRampIndex(0, 0, 0, cutoffs, light.size(), dark.size(), &ignored);
+        cellRule::missingTextCell(cutoffs, light.size(), dark.size());
     }
     for (long y = 0; y < rows && writer.ok(); ++y) {
         std::uint32_t shown = 0;
@@ -169,15 +170,15 @@ bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
             const bool inGrid = y < gridRows && x < gridWidth;
             const unsigned char* pixel = inGrid ? grid.rgb + (std::size_t(y) * std::size_t(gridWidth) + std::size_t(x)) * 3 : black;
             const rgbColour colour = testedColour(pixel, cutoffs);
-            bool onLight = false;
-            const std::size_t index =
-                cellRampIndex(pixel[0], pixel[1], pixel[2], cutoffs, light.size(), dark.size(), &onLight);
+            const cellRule::rampPick pick =
+                inGrid ? cellRule::textCell({pixel[0], pixel[1], pixel[2]}, cutoffs, light.size(), dark.size())
+                       : cellRule::missingTextCell(cutoffs, light.size(), dark.size());
             const std::uint32_t key = colourKey(colour, depth);
             if (!coloured || key != shown)
                 putForeground(writer, key, depth);
             shown = key;
             coloured = true;
-            writer.put(characterOf(index, onLight, light, dark));
+            writer.put(characterOf(pick.index, pick.light, light, dark));
         }
         if (coloured)
             writer.put(colourReset);
