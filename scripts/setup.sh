@@ -4,7 +4,7 @@
 #   scripts/setup.sh test   packages to build and run every test
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config libwxgtk3.2-dev)
+run_packages=(g++ make cmake pkg-config libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils locales fonts-dejavu-core chromium)
 
