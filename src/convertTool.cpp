@@ -182,14 +182,16 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
 
 bool convertOne(pictureLoader& loader, const wxString& input, const wxString& output, const commandRequest& request)
 {
-    const loadResult loaded = loader.load(input);
+    // Only the grid comes back when the decoder can make it; Scale leaves a
+    // picture of the grid's size as it is.
+    const loadResult loaded = loader.load(input, gridRequest{2 * request.width, request.height ? *request.height : 0});
     if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, input));
         return false;
     }
     const wxImage& picture = loaded.picture;
     conversionRequest job;
-    job.rows = request.height ? *request.height : heightLinesFor(request.width, picture.GetWidth(), picture.GetHeight());
+    job.rows = request.height ? *request.height : heightLinesFor(request.width, int(loaded.width), int(loaded.height));
     job.columns = 2 * request.width;
     job.cutoffs = request.cutoffs;
     job.light = request.light;
