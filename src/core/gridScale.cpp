@@ -21,8 +21,10 @@ long gridRowsFor(const gridRequest& wanted, long pictureWidth, long pictureHeigh
 gridScaler::gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t gridColumns,
                        std::uint32_t gridRows)
     : height(pictureHeight), columns(gridColumns),
+      // The toolkit hands back a picture of the grid's size untouched, which
+      // sampling reproduces and averaging would not (its clear pixels).
       averaging(pictureWidth % gridColumns == 0 && pictureHeight % gridRows == 0 && pictureWidth >= gridColumns &&
-                pictureHeight >= gridRows),
+                pictureHeight >= gridRows && !(pictureWidth == gridColumns && pictureHeight == gridRows)),
       cells(std::size_t(gridColumns) * gridRows * 3)
 {
     if (averaging) {
@@ -51,28 +53,32 @@ std::uint32_t gridScaler::nextNeededRow(std::uint32_t row) const
     return next == sourceRow.end() ? height : *next;
 }
 
-void gridScaler::addRow(std::uint32_t row, const std::uint8_t* rgb)
+void gridScaler::addRow(std::uint32_t row, const std::uint8_t* pixels, bool withAlpha)
 {
     if (row >= height)
         return;
     if (averaging)
-        addAveragedRow(row, rgb);
+        addAveragedRow(row, pixels, withAlpha ? 4 : 3);
     else
-        addSampledRow(row, rgb);
+        addSampledRow(row, pixels, withAlpha ? 4 : 3);
 }
 
-void gridScaler::addAveragedRow(std::uint32_t row, const std::uint8_t* rgb)
+void gridScaler::addAveragedRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step)
 {
     for (std::uint32_t x = 0; x < columns; ++x)
         for (std::uint32_t inBlock = 0; inBlock < blockWidth; ++inBlock) {
-            const std::uint8_t* pixel = rgb + 3 * (std::size_t(x) * blockWidth + inBlock);
+            const std::uint8_t* pixel = pixels + step * (std::size_t(x) * blockWidth + inBlock);
+            // A fully transparent pixel adds nothing to the colour but still
+            // counts towards the block.
+            if (step == 4 && pixel[3] == 0)
+                continue;
             for (int channel = 0; channel < 3; ++channel)
                 sums[3 * std::size_t(x) + channel] += pixel[channel];
         }
     if ((row + 1) % blockHeight != 0)
         return;
-    // Without alpha or mask every pixel of a block counts, and the toolkit
-    // divides its unsigned sums by the block's area.
+    // Without a mask every pixel of a block counts, and the toolkit divides
+    // its unsigned sums by the block's area.
     const unsigned long counted = (unsigned long)blockWidth * blockHeight;
     std::uint8_t* out = cells.data() + std::size_t(row / blockHeight) * columns * 3;
     for (std::size_t i = 0; i < sums.size(); ++i) {
@@ -81,13 +87,13 @@ void gridScaler::addAveragedRow(std::uint32_t row, const std::uint8_t* rgb)
     }
 }
 
-void gridScaler::addSampledRow(std::uint32_t row, const std::uint8_t* rgb)
+void gridScaler::addSampledRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step)
 {
     const auto first = std::lower_bound(sourceRow.begin(), sourceRow.end(), row);
     for (auto at = first; at != sourceRow.end() && *at == row; ++at) {
         std::uint8_t* out = cells.data() + std::size_t(at - sourceRow.begin()) * columns * 3;
         for (std::uint32_t i = 0; i < columns; ++i) {
-            const std::uint8_t* pixel = rgb + 3 * std::size_t(sourceColumn[i]);
+            const std::uint8_t* pixel = pixels + step * sourceColumn[i];
             out[3 * i] = pixel[0];
             out[3 * i + 1] = pixel[1];
             out[3 * i + 2] = pixel[2];

@@ -5,6 +5,7 @@
 // need to be decoded, and only the grid is held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -29,17 +30,17 @@ public:
     // pictureHeight when none does.
     std::uint32_t nextNeededRow(std::uint32_t row) const;
 
-    // One picture row of RGB bytes. Rows come in increasing order; a row
-    // nextNeededRow passed over may be left out.
-    void addRow(std::uint32_t row, const std::uint8_t* rgb);
+    // One picture row of RGB bytes, or RGBA with `withAlpha`. Rows come in
+    // increasing order; a row nextNeededRow passed over may be left out.
+    void addRow(std::uint32_t row, const std::uint8_t* pixels, bool withAlpha = false);
 
     // columns x rows RGB, complete once every needed row was added.
     const std::vector<std::uint8_t>& grid() const { return cells; }
     std::vector<std::uint8_t> takeGrid() { return std::move(cells); }
 
 private:
-    void addAveragedRow(std::uint32_t row, const std::uint8_t* rgb);
-    void addSampledRow(std::uint32_t row, const std::uint8_t* rgb);
+    void addAveragedRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step);
+    void addSampledRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step);
 
     std::uint32_t height;
     std::uint32_t columns;
