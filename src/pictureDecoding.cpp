@@ -113,12 +113,15 @@ wxImageHandler* handlerFor(wxInputStream& stream)
     return nullptr;
 }
 
-// The JPEG's grid decoded straight from the file, when that path can promise
+// The grid decoded straight from a JPEG or PNG, when that path can promise
 // the toolkit's bytes.
-bool streamedJpegGrid(wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
+bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
 {
+    if (wanted.columns <= 0 || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+        return false;
     streamedGrid made;
-    const bool complete = jpegGridOf(stream, wanted, made);
+    const bool complete =
+        type == wxBITMAP_TYPE_JPEG ? jpegGridOf(stream, wanted, made) : pngGridOf(stream, wanted, made);
     stream.SeekI(0);
     if (!complete)
         return false;
@@ -171,7 +174,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
 
-    if (wanted.columns > 0 && handler->GetType() == wxBITMAP_TYPE_JPEG && streamedJpegGrid(stream, wanted, result))
+    if (streamedGridOf(handler->GetType(), stream, wanted, result))
         return result;
 
     complaintLog complaints;

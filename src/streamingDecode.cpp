@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -152,7 +153,100 @@ bool decodeGrid(jpeg_decompress_struct& info, streamSource& source, const gridRe
     return info.err->num_warnings == 0 && !source.ranOut;
 }
 
+struct pngReading {
+    wxInputStream* stream;
+    bool warned;
+    std::jmp_buf back;
+};
+
+extern "C" {
+
+// A short read is an error here, where the toolkit would go on with whatever
+// its buffer held; its own way then decides about the file.
+void readPng(png_structp png, png_bytep into, png_size_t length)
+{
+    auto* reading = static_cast<pngReading*>(png_get_io_ptr(png));
+    if (reading->stream->Read(into, length).LastRead() != length)
+        png_error(png, "cut short");
+}
+
+void leavePng(png_structp png, png_const_charp)
+{
+    std::longjmp(static_cast<pngReading*>(png_get_error_ptr(png))->back, 1);
+}
+
+void notePngWarning(png_structp png, png_const_charp)
+{
+    static_cast<pngReading*>(png_get_error_ptr(png))->warned = true;
+}
+
+} // extern "C"
+
+// Adam7 needs the whole picture before any row is final, so interlaced files
+// go the toolkit's way.
+bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, streamedGrid& made,
+                   std::unique_ptr<gridScaler>& scaler, std::vector<std::uint8_t>& row)
+{
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colours = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colours, &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE)
+        return false;
+    const long rows = gridRowsFor(wanted, long(width), long(height));
+    if (rows <= 0)
+        return false;
+    // The toolkit's transformations: 8-bit RGB, with alpha when the file has
+    // an alpha channel or a transparent colour.
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    const bool withAlpha = (colours & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * (withAlpha ? 4 : 3))
+        return false;
+    made.pictureWidth = width;
+    made.pictureHeight = height;
+    made.columns = std::uint32_t(wanted.columns);
+    made.rows = std::uint32_t(rows);
+    scaler = std::make_unique<gridScaler>(width, height, made.columns, made.rows);
+    row.resize(png_get_rowbytes(png, info));
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        scaler->addRow(y, row.data(), withAlpha);
+    }
+    png_read_end(png, info);
+    return true;
+}
+
 } // namespace
+
+bool pngGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made)
+{
+    auto reading = std::make_unique<pngReading>();
+    reading->stream = &stream;
+    reading->warned = false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reading.get(), leavePng, notePngWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    std::unique_ptr<gridScaler> scaler;
+    std::vector<std::uint8_t> row;
+    volatile bool complete = false; // read after a longjmp
+    if (info && setjmp(reading->back) == 0) {
+        png_set_read_fn(png, reading.get(), readPng);
+        complete = decodePngGrid(png, info, wanted, made, scaler, row);
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!complete || reading->warned || !scaler)
+        return false;
+    made.rgb = scaler->takeGrid();
+    return true;
+}
 
 bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made)
 {
@@ -164,7 +258,7 @@ bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& 
     std::unique_ptr<streamSource> source = std::make_unique<streamSource>();
     std::unique_ptr<gridScaler> scaler;
     std::vector<std::uint8_t> rgbRow;
-    bool complete = false;
+    volatile bool complete = false; // read after a longjmp
     if (setjmp(failure.back) == 0) {
         jpeg_create_decompress(&info);
         source->manager.init_source = startSource;

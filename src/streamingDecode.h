@@ -1,6 +1,7 @@
-// Decoding a JPEG straight into a conversion's grid: libjpeg with the
-// toolkit's own settings, decoding only the rows the grid reads, so that a
-// small grid of a large picture costs little time and memory.
+// Decoding a JPEG or PNG straight into a conversion's grid: libjpeg and
+// libpng with the toolkit's own settings, a JPEG decoding only the rows the
+// grid reads, so that a small grid of a large picture costs little time and
+// memory, and neither holding more than the grid and a row.
 #pragma once
 
 #include "core/gridScale.h"
@@ -23,3 +24,6 @@ struct streamedGrid {
 // here, any warning or error of the decoder, no grid to make): the file then
 // goes the toolkit's way, which reads it again from the start.
 bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made);
+
+// The same for a PNG: the toolkit's transformations, row by row.
+bool pngGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made);
