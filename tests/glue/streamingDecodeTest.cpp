@@ -1,5 +1,5 @@
-// The grid decoded while a JPEG streams in must be the toolkit's decode
-// followed by the default Scale, byte for byte: every kind of JPEG the
+// The grid decoded while a JPEG or PNG streams in must be the toolkit's
+// decode followed by the default Scale, byte for byte: every kind of file the
 // streaming path takes, at grid sizes that pick either scaling method, that
 // enlarge, and that end on the picture's last rows and columns.
 
@@ -162,16 +162,17 @@ protected:
     void SetUp() override { folder = folderForTest(); }
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
-    // Every grid of the streamed JPEG against the toolkit's; the file must
+    // Every grid of the streamed file against the toolkit's; the file must
     // take the streaming path, or the comparison proves nothing.
-    void expectParity(const std::string& path, const std::string& what)
+    void expectParity(const std::string& path, const std::string& what, bool png = false)
     {
         wxImage whole;
-        ASSERT_TRUE(whole.LoadFile(path, wxBITMAP_TYPE_JPEG)) << what;
+        ASSERT_TRUE(whole.LoadFile(path, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG)) << what;
         for (const gridSize& grid : gridsFor(whole.GetWidth(), whole.GetHeight())) {
             wxFileInputStream stream(path);
             streamedGrid made;
-            ASSERT_TRUE(jpegGridOf(stream, gridRequest{grid.columns, grid.rows}, made))
+            const gridRequest wanted{grid.columns, grid.rows};
+            ASSERT_TRUE(png ? pngGridOf(stream, wanted, made) : jpegGridOf(stream, wanted, made))
                 << what << " at " << grid.columns << " x " << grid.rows;
             EXPECT_EQ(made.pictureWidth, std::uint32_t(whole.GetWidth()));
             EXPECT_EQ(made.pictureHeight, std::uint32_t(whole.GetHeight()));
@@ -219,6 +220,58 @@ TEST_F(streamingDecodeTest, imageMagickJpegsEqualTheToolkit)
     }
 }
 
+// A picture with an alpha channel whose clear pixels keep bright colours: a
+// block average must leave their colour out but count them.
+wxImage patternWithAlpha(int width, int height)
+{
+    wxImage image = pattern(width, height);
+    image.SetAlpha();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetAlpha(x, y, (x + y) % 5 == 0 ? 0 : (x % 3 == 0 ? 255 : (x * 40 + y) & 255));
+    return image;
+}
+
+TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
+{
+    const struct {
+        const char* name;
+        bool alpha;          // made from the picture with alpha
+        const char* options; // for ImageMagick; none: as the toolkit writes it
+        const char* prefix;
+    } cases[] = {
+        {"RGBA as the toolkit writes it", true, nullptr, ""},
+        {"RGB as the toolkit writes it", false, nullptr, ""},
+        {"RGBA 8-bit", true, "", "PNG32:"},
+        {"RGB with a transparent colour", true, "", "PNG24:"},
+        {"palette", false, "", "PNG8:"},
+        {"palette with transparency", true, "", "PNG8:"},
+        {"RGB 16-bit", false, "", "PNG48:"},
+        {"RGBA 16-bit", true, "", "PNG64:"},
+        {"greyscale 8-bit", false, "-type Grayscale -depth 8", ""},
+        {"greyscale 1-bit", false, "-type Grayscale -depth 2", ""},
+        {"greyscale 16-bit", false, "-type Grayscale -depth 16", ""},
+        {"greyscale with alpha", true, "-type GrayscaleAlpha -depth 8", ""},
+    };
+    for (const gridSize& size : {gridSize{61, 37}, gridSize{120, 84}}) {
+        const std::string plain = folder + "/plain.png";
+        const std::string clear = folder + "/clear.png";
+        ASSERT_TRUE(pattern(size.columns, size.rows).SaveFile(plain, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(patternWithAlpha(size.columns, size.rows).SaveFile(clear, wxBITMAP_TYPE_PNG));
+        for (const auto& made : cases) {
+            std::string path = made.alpha ? clear : plain;
+            if (made.options) {
+                path = folder + "/magick.png";
+                const std::string command = "convert '" + (made.alpha ? clear : plain) + "' " + made.options + " '" +
+                                            made.prefix + path + "'";
+                ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            }
+            expectParity(path, std::string(made.name) + ", " + std::to_string(size.columns) + " x " +
+                                   std::to_string(size.rows), true);
+        }
+    }
+}
+
 std::string contentsOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -232,6 +285,11 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
     const std::string plain = folder + "/plain.jpg";
     writeJpeg(plain, pattern(120, 90), streamedStyles[0]);
     const std::string bytes = contentsOf(plain);
+    const std::string png = folder + "/plain.png";
+    ASSERT_TRUE(patternWithAlpha(120, 90).SaveFile(png, wxBITMAP_TYPE_PNG));
+    const std::string pngBytes = contentsOf(png);
+    const std::string interlaced = folder + "/interlaced.png";
+    ASSERT_EQ(std::system(("convert '" + png + "' -interlace PNG 'PNG32:" + interlaced + "'").c_str()), 0);
     const std::string arithmetic = folder + "/arithmetic.jpg";
     writeJpeg(arithmetic, pattern(120, 90), {"arithmetic", 2, 2, jpegColours::ycc, false, 0, true});
     const struct {
@@ -248,14 +306,22 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         {"marker in the scan", folder + "/marker.jpg",
          bytes.substr(0, bytes.size() / 2) + "\xFF\xD9" + bytes.substr(bytes.size() / 2 + 2), true},
         {"cut in the header", folder + "/header.jpg", bytes.substr(0, 200), true},
+        {"interlaced PNG", interlaced, "", true},
+        {"PNG cut in its data", folder + "/cut.png", pngBytes.substr(0, pngBytes.size() / 2), true},
+        {"PNG with a broken checksum", folder + "/checksum.png",
+         pngBytes.substr(0, pngBytes.size() / 2) + char(pngBytes[pngBytes.size() / 2] ^ 1) +
+             pngBytes.substr(pngBytes.size() / 2 + 1),
+         true},
     };
     for (const auto& file : cases) {
         if (!file.contents.empty())
             std::ofstream(file.path, std::ios::binary) << file.contents;
         wxFileInputStream stream(file.path);
         streamedGrid made;
+        const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
         if (file.leftToToolkit) {
-            EXPECT_FALSE(jpegGridOf(stream, gridRequest{40, 30}, made)) << file.name;
+            EXPECT_FALSE(isPng ? pngGridOf(stream, gridRequest{40, 30}, made) : jpegGridOf(stream, gridRequest{40, 30}, made))
+                << file.name;
         }
 
         const decodeOutcome whole = decodePictureFile(file.path, defaultMaxPixels);
