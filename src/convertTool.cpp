@@ -183,8 +183,11 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
 bool convertOne(pictureLoader& loader, const wxString& input, const wxString& output, const commandRequest& request)
 {
     // Only the grid comes back when the decoder can make it; Scale leaves a
-    // picture of the grid's size as it is.
-    const loadResult loaded = loader.load(input, gridRequest{2 * request.width, request.height ? *request.height : 0});
+    // picture of the grid's size as it is. An empty grid needs no picture
+    // scaled, so the whole one is asked for.
+    const bool emptyGrid = request.width <= 0 || (request.height && *request.height <= 0);
+    const loadResult loaded =
+        loader.load(input, emptyGrid ? gridRequest() : gridRequest{2 * request.width, request.height.value_or(0)});
     if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, input));
         return false;
