@@ -1,8 +1,9 @@
 // tessarine-decode: the decoder process behind the picture loader. It reads
 // requests (a path, a pixel limit and maybe a conversion's grid) from the
 // socket on descriptor 3 and answers each with the outcome and, for a decoded
-// picture, a sealed memfd holding its pixels or only those of the grid. It lives until the loader closes the socket; a picture
-// that kills it costs only this process.
+// picture, a sealed memfd holding its pixels or only those of the grid. It
+// lives until the loader closes the socket; a picture that kills it costs
+// only this process.
 
 #include "decoderProtocol.h"
 #include "pictureDecoding.h"
