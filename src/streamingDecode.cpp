@@ -110,7 +110,8 @@ bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* 
     while (info.output_scanline < info.output_height) {
         const JDIMENSION next = scaler.nextNeededRow(info.output_scanline);
         if (next > info.output_scanline) {
-            jpeg_skip_scanlines(&info, next - info.output_scanline);
+            if (jpeg_skip_scanlines(&info, next - info.output_scanline) == 0)
+                return false; // no progress would loop for ever
             continue;
         }
         const JDIMENSION at = info.output_scanline;
