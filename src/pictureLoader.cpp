@@ -48,7 +48,9 @@ std::string folderOfRunningProgram()
 bool waitReadable(int fd, steadyClock::time_point deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
+        // Rounded up: a deadline less than a millisecond away has not passed,
+        // and the caller tells a timeout from a closed channel by the clock.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
         if (left <= 0)
             return false;
         pollfd watch{fd, POLLIN, 0};
