@@ -340,25 +340,27 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
     }
 }
 
-// The picture, or nothing when it could not be had (already reported). A
-// picture from standard input lives in a temporary copy only while it loads.
-std::optional<wxImage> loadInput(pictureLoader& loader, const wxString& input)
+// The picture (or just `grid` of it, when the decoder can make it), or nothing
+// when it could not be had (already reported). A picture from standard input
+// lives in a temporary copy only while it loads.
+std::optional<loadResult> loadInput(pictureLoader& loader, const wxString& input, const gridRequest& grid)
 {
     loadResult loaded;
     if (input == standardStream) {
         standardInputCopy copy;
         if (!copy.copyFrom(STDIN_FILENO))
             return std::nullopt;
-        loaded = loader.load(copy.path());
+        loaded = loader.load(copy.path(), grid);
     } else {
-        loaded = loader.load(input);
+        loaded = loader.load(input, grid);
     }
     if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, shownNameOf(input)));
         return std::nullopt;
     }
-    return loaded.picture;
+    return loaded;
 }
+
 
 // Where the art of each picture goes and how it is sized there.
 struct destination {
@@ -367,6 +369,19 @@ struct destination {
     bool header = false;                  // one of several on standard output
     bool firstHeader = false;
 };
+
+// The grid to ask the decoder for, when the art's size does not depend on
+// the picture in any other way than the dialog's height rule; otherwise (and
+// for an empty grid, which needs no scaling) the whole picture.
+gridRequest gridToAskFor(const commandRequest& request, const destination& to)
+{
+    if (!request.width && (request.height || to.terminal))
+        return gridRequest();
+    const long width = request.width.value_or(defaultWidthCharacters);
+    if (width <= 0 || (request.height && *request.height <= 0))
+        return gridRequest();
+    return gridRequest{2 * width, request.height.value_or(0)};
+}
 
 // Before each picture's art when several go to standard output, as head(1)
 // separates files; control characters of the name are not sent to a terminal.
@@ -381,11 +396,12 @@ void writeHeader(const wxString& input, bool first)
 
 bool convertOne(pictureLoader& loader, const wxString& input, const destination& to, const commandRequest& request)
 {
-    const std::optional<wxImage> picture = loadInput(loader, input);
-    if (!picture)
+    const std::optional<loadResult> loaded = loadInput(loader, input, gridToAskFor(request, to));
+    if (!loaded)
         return false;
-    const artSize size = chooseArtSize(sizeRequest{request.width, request.height, to.terminal}, picture->GetWidth(),
-                                       picture->GetHeight());
+    // Sized by the whole picture, whose size comes back with a grid too.
+    const artSize size = chooseArtSize(sizeRequest{request.width, request.height, to.terminal}, int(loaded->width),
+                                       int(loaded->height));
     conversionRequest job;
     job.rows = size.rows;
     job.columns = 2 * size.width;
@@ -401,7 +417,7 @@ bool convertOne(pictureLoader& loader, const wxString& input, const destination&
         target = std::make_unique<fileTarget>(to.output);
     if (to.header)
         writeHeader(input, to.firstHeader);
-    const conversionStatus status = convertPicture(*picture, job, *target);
+    const conversionStatus status = convertPicture(loaded->picture, job, *target);
     reportFailure(status, shownNameOf(input), job);
     return status == conversionStatus::converted;
 }

@@ -1,8 +1,9 @@
 // tessarine-decode: the decoder process behind the picture loader. It reads
-// requests (a path and a pixel limit) from the socket on descriptor 3 and
-// answers each with the outcome and, for a decoded picture, a sealed memfd
-// holding its pixels. It lives until the loader closes the socket; a picture
-// that kills it costs only this process.
+// requests (a path, a pixel limit and maybe a conversion's grid) from the
+// socket on descriptor 3 and answers each with the outcome and, for a decoded
+// picture, a sealed memfd holding its pixels or only those of the grid. It
+// lives until the loader closes the socket; a picture that kills it costs
+// only this process.
 
 #include "decoderProtocol.h"
 #include "pictureDecoding.h"
@@ -143,7 +144,12 @@ bool serveOne()
         return false;
 
     limitMemory(asked.maxPixels);
-    decodeOutcome outcome = decodePictureFile(path, asked.maxPixels);
+    gridRequest wanted;
+    if (asked.kind == decoderProtocol::requestKind::grid) {
+        wanted.columns = long(asked.gridColumns);
+        wanted.rows = long(asked.gridRows);
+    }
+    decodeOutcome outcome = decodePictureFile(path, asked.maxPixels, wanted);
     decoderProtocol::reply answer{};
     answer.outcome = outcome.outcome;
     answer.error = outcome.error;
@@ -153,6 +159,11 @@ bool serveOne()
     int pixels = -1;
     if (outcome.outcome == decoderProtocol::status::decoded) {
         const wxImage& picture = outcome.picture;
+        answer.scaledToGrid = outcome.scaledToGrid;
+        if (outcome.scaledToGrid) {
+            answer.gridColumns = std::uint32_t(picture.GetWidth());
+            answer.gridRows = std::uint32_t(picture.GetHeight());
+        }
         answer.hasAlpha = picture.HasAlpha();
         answer.hasMask = picture.HasMask();
         if (picture.HasMask()) {

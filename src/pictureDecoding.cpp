@@ -1,12 +1,15 @@
 #include "pictureDecoding.h"
 
 #include "core/pictureHeader.h"
+#include "imageOps.h"
+#include "streamingDecode.h"
 #include "textBytes.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -110,7 +113,45 @@ wxImageHandler* handlerFor(wxInputStream& stream)
     return nullptr;
 }
 
-decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels)
+// The grid decoded straight from a JPEG or PNG, when that path can promise
+// the toolkit's bytes.
+bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
+{
+    if (wanted.columns <= 0 || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+        return false;
+    streamedGrid made;
+    const bool complete =
+        type == wxBITMAP_TYPE_JPEG ? jpegGridOf(stream, wanted, made) : pngGridOf(stream, wanted, made);
+    stream.SeekI(0);
+    if (!complete)
+        return false;
+    wxImage grid(int(made.columns), int(made.rows), false);
+    if (!grid.IsOk())
+        return false;
+    std::copy(made.rgb.begin(), made.rgb.end(), grid.GetData());
+    result.picture = grid;
+    result.scaledToGrid = true;
+    result.width = made.pictureWidth;
+    result.height = made.pictureHeight;
+    result.outcome = decoderProtocol::status::decoded;
+    return true;
+}
+
+// The decoded picture brought to the grid in this process, so that only the
+// grid travels on.
+void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
+{
+    const long rows = gridRowsFor(wanted, long(result.width), long(result.height));
+    if (rows <= 0)
+        return;
+    wxImage grid = makeWorkingCopy(result.picture, wanted.columns, rows);
+    if (!grid.IsOk())
+        return; // the converter meets the same shortage and says so
+    result.picture = grid;
+    result.scaledToGrid = true;
+}
+
+decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
     wxImageHandler* handler = handlerFor(stream);
@@ -132,6 +173,9 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels)
         result.reason = header.reason;
         return result;
     }
+
+    if (streamedGridOf(handler->GetType(), stream, wanted, result))
+        return result;
 
     complaintLog complaints;
     wxLog* const previousLog = wxLog::SetActiveTarget(&complaints);
@@ -162,12 +206,14 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels)
         return result;
     }
     result.outcome = decoderProtocol::status::decoded;
+    if (wanted.columns > 0)
+        scaleToGrid(wanted, result);
     return result;
 }
 
 } // namespace
 
-decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels)
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
     // Non-blocking, so that a named pipe cannot hold the open; the checks are
@@ -188,11 +234,12 @@ decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     wxFile file(fd); // owns the descriptor from here
     wxFileInputStream stream(file);
-    return decodeStream(stream, maxPixels);
+    return decodeStream(stream, maxPixels, wanted);
 }
 
-decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels)
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
+                                 const gridRequest& wanted)
 {
     wxMemoryInputStream stream(data, size);
-    return decodeStream(stream, maxPixels);
+    return decodeStream(stream, maxPixels, wanted);
 }

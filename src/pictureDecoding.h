@@ -3,6 +3,7 @@
 // allocated, decode it and treat every complaint of the decoder as a failure.
 #pragma once
 
+#include "core/gridScale.h"
 #include "decoderProtocol.h"
 
 #include <wx/image.h>
@@ -18,10 +19,16 @@ struct decodeOutcome {
     std::uint64_t height = 0;
     std::string reason; // UTF-8
     wxImage picture;    // valid only when decoded
+    bool scaledToGrid = false; // the picture is the grid asked for, not the whole picture
 };
 
-// Needs the toolkit initialised and its image handlers registered.
-decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels);
+// Needs the toolkit initialised and its image handlers registered. With a
+// grid asked for, the outcome is that grid whenever it can be made (a JPEG
+// without decoding the rows the grid does not read); width and height stay
+// the whole picture's.
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels,
+                                const gridRequest& wanted = gridRequest());
 
 // The same for bytes already in memory (the fuzzing target's way in).
-decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels);
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
+                                 const gridRequest& wanted = gridRequest());

@@ -48,7 +48,9 @@ std::string folderOfRunningProgram()
 bool waitReadable(int fd, steadyClock::time_point deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
+        // Rounded up: a deadline less than a millisecond away has not passed,
+        // and the caller tells a timeout from a closed channel by the clock.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
         if (left <= 0)
             return false;
         pollfd watch{fd, POLLIN, 0};
@@ -147,15 +149,16 @@ bool readExactly(int fd, unsigned char* into, std::uint64_t size, std::uint64_t 
 
 // The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
 // memfd must be sealed against writes and exactly as long as the picture.
-bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, wxImage& picture)
+bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_t width, std::uint64_t height,
+                      wxImage& picture)
 {
-    const std::uint64_t pixels = answer.width * answer.height;
+    const std::uint64_t pixels = width * height;
     const std::uint64_t bytes = pixels * (answer.hasAlpha ? 4 : 3);
     struct stat info;
     const int seals = fcntl(fd, F_GET_SEALS);
     if (fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != bytes || seals < 0 || !(seals & F_SEAL_WRITE))
         return false;
-    wxImage image(int(answer.width), int(answer.height), false);
+    wxImage image(int(width), int(height), false);
     if (!image.IsOk() || !readExactly(fd, image.GetData(), pixels * 3, 0))
         return false;
     if (answer.hasAlpha) {
@@ -167,6 +170,14 @@ bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, wxImage& pic
         image.SetMaskColour(answer.mask[0], answer.mask[1], answer.mask[2]);
     picture = image;
     return true;
+}
+
+// A grid is only taken when it is the one the converter would make.
+bool gridAsAsked(const decoderProtocol::reply& answer, const decoderProtocol::request& asked,
+                 const gridRequest& wanted)
+{
+    return asked.kind == decoderProtocol::requestKind::grid && answer.gridColumns == asked.gridColumns &&
+           long(answer.gridRows) == gridRowsFor(wanted, long(answer.width), long(answer.height));
 }
 
 loadStatus statusOf(decoderProtocol::status outcome)
@@ -273,7 +284,7 @@ void pictureLoader::stopDecoder()
     decoder = -1;
 }
 
-loadResult pictureLoader::load(const wxString& path)
+loadResult pictureLoader::load(const wxString& path, const gridRequest& wanted)
 {
     const std::string name = fileNameBytes(path);
     loadResult result;
@@ -284,17 +295,26 @@ loadResult pictureLoader::load(const wxString& path)
     }
     if (decoder < 0 && !startDecoder(result))
         return result;
-    result = exchange(name);
+    result = exchange(name, wanted);
     if (result.status == loadStatus::decoderStopped || result.status == loadStatus::timedOut)
         stopDecoder(); // the next picture gets a fresh decoder
     return result;
 }
 
-loadResult pictureLoader::exchange(const std::string& pathBytes)
+loadResult pictureLoader::exchange(const std::string& pathBytes, const gridRequest& wanted)
 {
     loadResult result;
     result.limit = limits.maxPixels;
-    const decoderProtocol::request asked{decoderProtocol::magic, std::uint32_t(pathBytes.size()), limits.maxPixels};
+    decoderProtocol::request asked{};
+    asked.magic = decoderProtocol::magic;
+    asked.pathBytes = std::uint32_t(pathBytes.size());
+    asked.maxPixels = limits.maxPixels;
+    asked.kind = decoderProtocol::requestKind::picture;
+    if (wanted.columns > 0 && wanted.columns <= INT32_MAX && wanted.rows >= 0 && wanted.rows <= INT32_MAX) {
+        asked.kind = decoderProtocol::requestKind::grid;
+        asked.gridColumns = std::uint32_t(wanted.columns);
+        asked.gridRows = std::uint32_t(wanted.rows);
+    }
     const auto deadline = steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
     decoderProtocol::reply answer{};
     descriptor pixels;
@@ -329,11 +349,15 @@ loadResult pictureLoader::exchange(const std::string& pathBytes)
     result.height = answer.height;
     if (result.status != loadStatus::loaded)
         return result;
+    result.scaledToGrid = answer.scaledToGrid != 0;
     if (answer.width == 0 || answer.height == 0 || answer.width > INT32_MAX || answer.height > INT32_MAX ||
         answer.width * answer.height > limits.maxPixels || pixels.get() < 0 ||
-        !pictureFromMemfd(pixels.get(), answer, result.picture)) {
+        (result.scaledToGrid && !gridAsAsked(answer, asked, wanted)) ||
+        !pictureFromMemfd(pixels.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
+                          result.scaledToGrid ? answer.gridRows : answer.height, result.picture)) {
         result.status = loadStatus::decoderStopped;
         result.picture = wxImage();
+        result.scaledToGrid = false;
     }
     return result;
 }

@@ -4,6 +4,8 @@
 // serves a whole batch and is started again after it dies.
 #pragma once
 
+#include "core/gridScale.h"
+
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -36,6 +38,7 @@ enum class loadStatus {
 struct loadResult {
     loadStatus status = loadStatus::noDecoder;
     wxImage picture; // valid only when loaded
+    bool scaledToGrid = false; // the picture is the grid asked for; width and height stay the whole picture's
     int error = 0;
     unsigned fileMode = 0;
     std::uint64_t width = 0;
@@ -51,13 +54,15 @@ public:
     pictureLoader(const pictureLoader&) = delete;
     pictureLoader& operator=(const pictureLoader&) = delete;
 
-    loadResult load(const wxString& path);
+    // With a grid asked for, the picture comes back already scaled to it
+    // whenever the decoder can make it (scaledToGrid), else whole.
+    loadResult load(const wxString& path, const gridRequest& wanted = gridRequest());
     void setLimits(const loadLimits& chosen) { limits = chosen; }
 
 private:
     bool startDecoder(loadResult& failure);
     void stopDecoder();
-    loadResult exchange(const std::string& pathBytes);
+    loadResult exchange(const std::string& pathBytes, const gridRequest& wanted);
 
     loadLimits limits;
     pid_t decoder = -1;
