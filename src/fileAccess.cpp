@@ -538,3 +538,9 @@ bool atomicFileSink::commit()
     temporary.clear();
     return true;
 }
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}

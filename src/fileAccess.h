@@ -78,3 +78,6 @@ private:
     int descriptor = -1;
     bool direct = false;
 };
+
+// Whether `path` is a regular file this process may execute.
+bool isExecutableFile(const std::string& path);

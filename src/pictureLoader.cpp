@@ -1,6 +1,7 @@
 #include "pictureLoader.h"
 
 #include "decoderProtocol.h"
+#include "fileAccess.h"
 #include "textBytes.h"
 
 #include <wx/filename.h>
@@ -27,12 +28,6 @@ namespace {
 using steadyClock = std::chrono::steady_clock;
 
 constexpr int channelInDecoder = 3;
-
-bool isExecutable(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 std::string folderOfRunningProgram()
 {
@@ -226,7 +221,7 @@ std::string decoderProgramPath()
     const std::string folder = folderOfRunningProgram();
     for (const std::string& candidate :
          {folder + "/tessarine-decode", folder + "/../libexec/tessarine/tessarine-decode"})
-        if (isExecutable(candidate))
+        if (isExecutableFile(candidate))
             return candidate;
     return folder + "/tessarine-decode";
 }
@@ -271,17 +266,19 @@ bool pictureLoader::startDecoder(loadResult& failure)
     return true;
 }
 
-void pictureLoader::stopDecoder()
+int pictureLoader::stopDecoder()
 {
     if (channel >= 0)
         close(channel);
     channel = -1;
+    int how = 0;
     if (decoder > 0) {
         kill(decoder, SIGKILL);
-        while (waitpid(decoder, nullptr, 0) < 0 && errno == EINTR) {
+        while (waitpid(decoder, &how, 0) < 0 && errno == EINTR) {
         }
     }
     decoder = -1;
+    return how;
 }
 
 loadResult pictureLoader::load(const wxString& path, const gridRequest& wanted)
@@ -330,12 +327,10 @@ loadResult pictureLoader::exchange(const std::string& pathBytes, const gridReque
     }
     if (got != readOutcome::complete) {
         result.status = got == readOutcome::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
-        if (got == readOutcome::closed && decoder > 0) {
-            kill(decoder, SIGKILL);
-            int how = 0;
-            while (waitpid(decoder, &how, 0) < 0 && errno == EINTR) {
-            }
-            decoder = -1;
+        if (got == readOutcome::closed) {
+            // A decoder that died on its own says how; one that broke the
+            // protocol is stopped here.
+            const int how = stopDecoder();
             if (WIFSIGNALED(how) && WTERMSIG(how) != SIGKILL)
                 result.error = WTERMSIG(how);
         }

@@ -61,7 +61,7 @@ public:
 
 private:
     bool startDecoder(loadResult& failure);
-    void stopDecoder();
+    int stopDecoder(); // the decoder's wait status, 0 when none ran
     loadResult exchange(const std::string& pathBytes, const gridRequest& wanted);
 
     loadLimits limits;

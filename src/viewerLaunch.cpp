@@ -1,5 +1,6 @@
 #include "viewerLaunch.h"
 
+#include "fileAccess.h"
 #include "textBytes.h"
 
 #include <wx/cmdline.h>
@@ -21,12 +22,6 @@ wxArrayString viewerArguments(const wxString& command, const wxString& path)
 }
 
 namespace {
-
-bool isExecutableFile(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // Whether `program` names something that can be started: a path to an
 // executable file, or a name found on PATH. The process is started
