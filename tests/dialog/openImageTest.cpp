@@ -5,6 +5,7 @@
 
 #include "core/intensity.h"
 
+#include <chrono>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -316,8 +317,11 @@ TEST_F(openImageTest, thumbnailShowsItsTrueColoursOnScreen)
     const wxRect area = preview->GetScreenRect();
     ASSERT_EQ(area.GetSize(), wxSize(114, 114));
     wxImage shot;
-    // Drawing happens when the display server gets to it.
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // Drawing happens when the display server gets to it, which on a loaded
+    // machine under the sanitizers can take seconds; the loop ends as soon as
+    // the colours are there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         wxYield();
         dialog->Update();
         wxScreenDC screen;
