@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(g++ make cmake pkg-config libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
-               imagemagick x11-utils locales fonts-dejavu-core chromium
+               imagemagick x11-utils xclip locales fonts-dejavu-core chromium
                lintian desktop-file-utils appstream bash-completion)
 
 case "${1:-run}" in

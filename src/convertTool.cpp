@@ -11,7 +11,7 @@
 #include "gradientPresets.h"
 #include "imageOps.h"
 #include "pictureLoader.h"
-#include "standardInputCopy.h"
+#include "temporaryPictureCopy.h"
 #include "terminalSize.h"
 #include "textBytes.h"
 #include "version.h"
@@ -347,7 +347,7 @@ std::optional<loadResult> loadInput(pictureLoader& loader, const wxString& input
 {
     loadResult loaded;
     if (input == standardStream) {
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         if (!copy.copyFrom(STDIN_FILENO))
             return std::nullopt;
         loaded = loader.load(copy.path(), grid);

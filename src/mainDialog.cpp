@@ -11,11 +11,14 @@
 #include "fileAccess.h"
 #include "imageOps.h"
 #include "resources.h"
+#include "temporaryPictureCopy.h"
 #include "textBytes.h"
 #include "version.h"
 #include "viewerLaunch.h"
 
 #include <wx/busyinfo.h>
+#include <wx/clipbrd.h>
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -23,6 +26,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 // ----------------------------------------------------------------------------
 // event table
@@ -114,6 +120,46 @@ void fitLabel(wxStaticText* label)
         label->SetSize(wxSize(needed, now.y));
 }
 
+// Hands the names of files dropped onto the dialog to `take`, after the drop
+// has finished: a message box shown while GTK still runs the drag would hold
+// the drag source too.
+class droppedFilesTarget : public wxFileDropTarget {
+public:
+    droppedFilesTarget(wxEvtHandler* receiver, std::function<void(const wxArrayString&)> handler)
+        : owner(receiver), take(std::move(handler))
+    {
+    }
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
+    {
+        owner->CallAfter([handler = take, files] { handler(files); });
+        return !files.empty();
+    }
+
+private:
+    wxEvtHandler* owner;
+    std::function<void(const wxArrayString&)> take;
+};
+
+// Encoded pictures that other programs put on the clipboard, in the order
+// they are preferred: lossless and common first. Each goes through the
+// picture decoder like a file.
+const char* const pastedPictureTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/tiff", "image/webp",
+                                          "image/avif", "image/jpeg", "image/gif", "image/x-portable-anymap"};
+
+// A dropped file is taken for a gradient file when Open Gradient would read
+// its marker; anything else (unreadable ones included) is left to the picture
+// loader, whose messages say what is wrong with it.
+bool looksLikeGradientFile(const wxString& path)
+{
+    std::string bytes;
+    return readSmallFile(path, bytes) == readStatus::ok && isGradientFile(bytes);
+}
+
+bool isCtrlV(const wxKeyEvent& event)
+{
+    return event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'V' || event.GetKeyCode() == 'v');
+}
+
 } // namespace
 
 wxString temp_dir()
@@ -137,6 +183,8 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
     pictures.setLimits(loadLimits{settings.maxPixels()});
     CreateGUIControls();
     wxInitAllImageHandlers();
+    SetDropTarget(new droppedFilesTarget(this, [this](const wxArrayString& files) { openFiles(files); }));
+    Bind(wxEVT_CHAR_HOOK, &mainDialogBox::keyPressed, this);
 }
 
 mainDialogBox::~mainDialogBox()
@@ -286,6 +334,11 @@ void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 
 void mainDialogBox::openPicture(const wxString& path)
 {
+    loadPicture(path, path);
+}
+
+void mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
+{
     // Decoded aside, so that a file that is no picture keeps the old one.
     loadResult loaded;
     {
@@ -296,7 +349,7 @@ void mainDialogBox::openPicture(const wxString& path)
         sourceImage = loaded.picture;
         showLoadedPicture();
     } else {
-        wxLogError("%s", describeLoadFailure(loaded, path));
+        wxLogError("%s", describeLoadFailure(loaded, shownName));
     }
 }
 
@@ -493,18 +546,103 @@ void mainDialogBox::convertHTMLClick(wxCommandEvent& event)
 
 void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
 {
-    std::string bytes;
-    if (openFileDialog->ShowModal() == wxID_OK && readWholeFile(chosenPath(*openFileDialog), bytes)) {
-        const gradientPair ramps = parseGradientFile(bytes);
-        const std::size_t longest = std::max(splitRamp(ramps.light).size(), splitRamp(ramps.dark).size());
-        if (longest > maxRampCharacters) {
-            wxLogError(_("'%s' holds a ramp of %zu characters; a ramp field holds at most %zu. The ramps were "
-                         "left as they were."),
-                       readableName(chosenPath(*openFileDialog)), longest, maxRampCharacters);
-        } else {
-            lightGradient->SetValue(textOfUtf8(ramps.light));
-            darkGradient->SetValue(textOfUtf8(ramps.dark));
-        }
-    }
+    if (openFileDialog->ShowModal() == wxID_OK)
+        openGradient(chosenPath(*openFileDialog));
     event.Skip();
+}
+
+void mainDialogBox::openGradient(const wxString& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return;
+    const gradientPair ramps = parseGradientFile(bytes);
+    const std::size_t longest = std::max(splitRamp(ramps.light).size(), splitRamp(ramps.dark).size());
+    if (longest > maxRampCharacters) {
+        wxLogError(_("'%s' holds a ramp of %zu characters; a ramp field holds at most %zu. The ramps were "
+                     "left as they were."),
+                   readableName(path), longest, maxRampCharacters);
+        return;
+    }
+    lightGradient->SetValue(textOfUtf8(ramps.light));
+    darkGradient->SetValue(textOfUtf8(ramps.dark));
+}
+
+// ----------------------------------------------------------------------------
+// dropped and pasted files and pictures
+// ----------------------------------------------------------------------------
+
+void mainDialogBox::openFiles(const wxArrayString& paths)
+{
+    if (paths.empty())
+        return;
+    if (paths.size() == 1) {
+        if (looksLikeGradientFile(paths[0]))
+            openGradient(paths[0]);
+        else
+            openPicture(paths[0]);
+        return;
+    }
+    const auto picture = std::find_if_not(paths.begin(), paths.end(), looksLikeGradientFile);
+    if (picture == paths.end()) {
+        openGradient(paths[0]);
+        wxLogMessage(_("%zu gradient files were dropped; only the first, '%s', was loaded."), paths.size(),
+                     readableName(paths[0]));
+        return;
+    }
+    openPicture(*picture);
+    wxLogMessage(_("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
+                 readableName(*picture));
+}
+
+void mainDialogBox::keyPressed(wxKeyEvent& event)
+{
+    // In a text field Ctrl+V pastes text, as everywhere.
+    if (!isCtrlV(event) || wxDynamicCast(FindFocus(), wxTextCtrl)) {
+        event.Skip();
+        return;
+    }
+    pastePicture();
+}
+
+void mainDialogBox::pastePicture()
+{
+    std::string bytes;
+    wxString type;
+    wxArrayString files;
+    {
+        wxClipboardLocker clipboard;
+        if (!clipboard) {
+            wxLogError(_("The clipboard cannot be read."));
+            return;
+        }
+        for (const char* offered : pastedPictureTypes) {
+            wxCustomDataObject data{wxDataFormat(offered)};
+            if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
+                bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+                type = offered;
+                break;
+            }
+        }
+        wxFileDataObject copiedFiles;
+        if (type.empty() && wxTheClipboard->IsSupported(wxDF_FILENAME) && wxTheClipboard->GetData(copiedFiles))
+            files = copiedFiles.GetFilenames();
+    }
+    if (!files.empty()) {
+        openFiles(files);
+        return;
+    }
+    if (type.empty()) {
+        wxLogMessage(_("The clipboard holds no picture to paste."));
+        return;
+    }
+    if (bytes.size() > temporaryPictureCopy::defaultLimit) {
+        wxLogError(_("The pasted picture is larger than any picture this program takes."));
+        return;
+    }
+    temporaryPictureCopy copy(_("the pasted picture"));
+    if (!copy.keep(bytes))
+        return;
+    bytes = std::string();
+    loadPicture(copy.path(), wxString::Format(_("picture pasted as %s"), type));
 }

@@ -33,6 +33,11 @@ public:
     // passes on the command line).
     void openPicture(const wxString& path);
 
+    // Files dropped onto the dialog: one picture opens as Open Image opens
+    // it, one gradient file loads as Open Gradient loads it; of several, the
+    // first picture opens and a message says what was left.
+    void openFiles(const wxArrayString& paths);
+
     // Read-only views for tests and tools.
     cutoffSet cutoffs() const { return {lowerCutoff, medianCutoff, upperCutoff}; }
     int sizeGuard() const { return scaleUpdateGuard; }
@@ -54,12 +59,16 @@ private:
     void selectFilterUpdated(wxCommandEvent& event);
     void colorSelectUpdate(wxUpdateUIEvent& event);
     void currentValueUpdated(wxCommandEvent& event);
+    void keyPressed(wxKeyEvent& event);
 
     void CreateGUIControls();
+    void loadPicture(const wxString& path, const wxString& shownName);
     void showLoadedPicture();
     void renderPreview();
     // The cutoff member the filter box names, or null; its name in *name.
     int* namedCutoff(cutoffName* name = nullptr);
+    void openGradient(const wxString& path);
+    void pastePicture();
     void fillEmptyGradient(wxTextCtrl* field, const wxString& stored);
     enum class outputKind { text, html };
     void convert(outputKind kind);

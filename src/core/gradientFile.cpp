@@ -55,3 +55,8 @@ gradientPair parseGradientFile(std::string_view bytes)
     const std::string_view rest = afterFirstLine(text);
     return gradientPair{characters(firstLine(rest)), characters(afterFirstLine(rest))};
 }
+
+bool isGradientFile(std::string_view bytes)
+{
+    return firstLine(plainText(bytes.substr(0, marker.size() + 2))) == marker;
+}

@@ -14,3 +14,7 @@ struct gradientPair {
 // or 0x1A byte. Valid UTF-8 is kept; otherwise each byte is taken as the
 // Latin-1 character of that value.
 gradientPair parseGradientFile(std::string_view bytes);
+
+// Whether the bytes begin as a gradient file: "#GRADIENT_FILE" on the first
+// line, read as parseGradientFile reads it.
+bool isGradientFile(std::string_view bytes);

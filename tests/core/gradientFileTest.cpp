@@ -124,3 +124,28 @@ TEST(gradientFile, characterSets)
     for (const gradientCase& c : cases)
         expectParsed(c);
 }
+
+// A file dropped onto the dialog is taken for a gradient file exactly when
+// Open Gradient would read its marker.
+TEST(gradientFile, recognisedByItsFirstLineAsTheParserReadsIt)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"#GRADIENT_FILE\n*+~-. \n#RP&$", true},
+        {"#GRADIENT_FILE", true},
+        {"#GRADIENT_FILE\r\nab", true},
+        {"#GRADIENT_FILE\0junk"s, true},
+        {"#GRADIENT_FILE\x1A", true},
+        {"#GRADIENT_FILE\r\r\nab", false},
+        {"#GRADIENT_FILE\rab", false},
+        {"#GRADIENT_FILE \nab", false},
+        {"#GRADIENT_FIL", false},
+        {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, false},
+        {"", false},
+    };
+    for (const auto& [bytes, gradient] : cases) {
+        EXPECT_EQ(isGradientFile(bytes), gradient) << bytes;
+        const bool parsedAsGradient = parseGradientFile(bytes).light != "*";
+        if (gradient != parsedAsGradient)
+            ADD_FAILURE() << "parser disagrees on " << bytes;
+    }
+}

@@ -1,14 +1,17 @@
 // Open Image through the real button and file dialog: every writable format,
 // the thumbnail, the reset of cutoffs, slider and size fields, the comma
-// locale, Cancel, and files that are no picture.
+// locale, Cancel, and files that are no picture; and files dropped onto the
+// dialog, which take the same way.
 #include "dialogFixture.h"
 
 #include "core/intensity.h"
+#include "textBytes.h"
 
 #include <chrono>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
@@ -573,4 +576,93 @@ TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
     EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));
     EXPECT_EQ(text(1058), "40.000000");
     EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+// ----------------------------------------------------------------------------
+// files dropped onto the dialog
+// ----------------------------------------------------------------------------
+
+class dropTest : public openImageTest {
+protected:
+    // Drops `paths` through the dialog's own drop target, as GTK hands over a
+    // drop, and lets the deferred handling run.
+    void drop(const std::vector<std::string>& paths)
+    {
+        auto* target = dynamic_cast<wxFileDropTarget*>(dialog->GetDropTarget());
+        ASSERT_NE(target, nullptr) << "the dialog takes no dropped files";
+        wxArrayString files;
+        for (const std::string& path : paths)
+            files.Add(argumentText(path.c_str()));
+        EXPECT_TRUE(target->OnDropFiles(10, 10, files));
+        wxTheApp->ProcessPendingEvents();
+        idle();
+    }
+    std::string ramps() const { return text(1041) + " | " + text(1040); }
+};
+
+TEST_F(dropTest, aDroppedPictureOpensAsOpenImageOpensIt)
+{
+    openDialog();
+    const std::string first = writePicture(pattern(64, 48), "first.png", wxBITMAP_TYPE_PNG);
+    const std::string second = writePicture(pattern(30, 70), "second.png", wxBITMAP_TYPE_PNG);
+    openImage(second);
+    const std::string chosen = state();
+    openImage(first);
+    changeEverything();
+
+    drop({second});
+    EXPECT_EQ(state(), chosen);
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(dropTest, aDroppedFileThatIsNoPictureChangesNothingAndIsReported)
+{
+    openDialog();
+    loadPicture(pattern(64, 48));
+    changeEverything();
+    const std::string before = state() + ramps();
+    const std::string png = readFileBytes(folder + "/picture.png");
+    writeFileBytes(folder + "/cut.png", png.substr(0, png.size() / 2));
+    for (const char* name : {"cut.png", "missing.png"}) {
+        SCOPED_TRACE(name);
+        log->messages.clear();
+        drop({folder + "/" + name});
+        EXPECT_EQ(state() + ramps(), before);
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(name), std::string::npos) << log->all();
+    }
+}
+
+TEST_F(dropTest, aDroppedGradientFileLoadsTheRamps)
+{
+    openDialog();
+    loadPicture(pattern(64, 48));
+    const std::string picture = state();
+    writeFileBytes(folder + "/ramps.txt", "#GRADIENT_FILE\r\nab\r\ncd");
+    drop({folder + "/ramps.txt"});
+    EXPECT_EQ(ramps(), "ab | cd");
+    EXPECT_EQ(state(), picture);
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(dropTest, ofSeveralDroppedFilesTheFirstPictureOpensAndTheRestIsNamed)
+{
+    openDialog();
+    const std::string gradient = folder + "/ramps.txt";
+    writeFileBytes(gradient, "#GRADIENT_FILE\nab\ncd");
+    const std::string first = writePicture(pattern(30, 70), "first.png", wxBITMAP_TYPE_PNG);
+    const std::string second = writePicture(pattern(64, 48), "second.png", wxBITMAP_TYPE_PNG);
+    const std::string ownRamps = ramps();
+
+    drop({gradient, first, second});
+    EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 70));
+    EXPECT_EQ(ramps(), ownRamps) << "a gradient file among pictures is not loaded";
+    ASSERT_EQ(log->messages.size(), 1u) << log->all();
+    EXPECT_NE(log->all().find("3 files"), std::string::npos) << log->all();
+    EXPECT_NE(log->all().find("first.png"), std::string::npos) << log->all();
+
+    log->messages.clear();
+    drop({gradient, gradient});
+    EXPECT_EQ(ramps(), "ab | cd") << "gradient files alone: the first is loaded";
+    EXPECT_EQ(log->messages.size(), 1u) << log->all();
 }

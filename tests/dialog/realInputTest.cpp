@@ -8,6 +8,7 @@
 // here starts a display of its own and runs again in a child process there.
 #include "dialogFixture.h"
 
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/slider.h>
@@ -15,6 +16,7 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -267,4 +269,75 @@ TEST_F(realInputTest, aRefusedNumberTypedIsPutBackAfterThePassThatFollows)
     EXPECT_EQ(slider()->GetValue(), 15);
     EXPECT_EQ(dialog->cutoffs().lower, 15);
     EXPECT_EQ(dialog->cutoffs().median, 100);
+}
+
+// Ctrl+V as a person presses it, with the clipboard filled as other programs
+// fill it: outside the text fields a picture on the clipboard opens as a
+// picture; inside a field the key pastes text as everywhere.
+TEST_F(realInputTest, ctrlVPastesAPictureOutsideTheFieldsAndTextInsideThem)
+{
+    if (delegated())
+        return;
+    wxImage pasted(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            pasted.SetRGB(x, y, x * 8, y * 12, 200);
+    ASSERT_TRUE(pasted.SaveFile(wxString::FromUTF8(folder + "/pasted.png"), wxBITMAP_TYPE_PNG));
+    const std::string png = readFileBytes(folder + "/pasted.png");
+
+    auto offer = [](wxDataObject* data) {
+        wxClipboardLocker clipboard;
+        ASSERT_FALSE(!clipboard);
+        wxTheClipboard->SetData(data);
+    };
+    auto offerPicture = [&](const std::string& bytes) {
+        auto* data = new wxCustomDataObject(wxDataFormat("image/png"));
+        data->SetData(bytes.size(), bytes.data());
+        offer(data);
+    };
+
+    wxWindow* button = wxWindow::FindWindowById(1010, dialog);
+    button->SetFocus();
+    ASSERT_TRUE(runUntil([&] { return button->HasFocus(); })) << "the button did not get the focus";
+
+    offerPicture(png);
+    input.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(runUntil([&] { return dialog->picture().GetSize() == wxSize(30, 20); })) << log->all();
+    EXPECT_EQ(std::string(dialog->picture().GetData(), dialog->picture().GetData() + 30 * 20 * 3),
+              std::string(pasted.GetData(), pasted.GetData() + 30 * 20 * 3));
+    EXPECT_EQ(text(1056), "60");
+    EXPECT_EQ(text(1058), "40.000000");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+
+    const struct {
+        const char* what;
+        std::function<void()> fill;
+        const char* message;
+    } refused[] = {
+        {"a damaged picture", [&] { offerPicture(png.substr(0, png.size() / 2)); }, "picture pasted as image/png"},
+        {"text only", [&] { offer(new wxTextDataObject("12")); }, "no picture"},
+    };
+    for (const auto& clip : refused) {
+        SCOPED_TRACE(clip.what);
+        clip.fill();
+        log->messages.clear();
+        input.Char('v', wxMOD_CONTROL);
+        ASSERT_TRUE(runUntil([&] { return !log->messages.empty(); })) << "nothing was said";
+        settle();
+        EXPECT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(clip.message), std::string::npos) << log->all();
+        EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));
+    }
+
+    offer(new wxTextDataObject("77"));
+    wxTextCtrl* width = field(1056);
+    clickOn(width);
+    ASSERT_TRUE(runUntil([&] { return width->HasFocus(); })) << "the width field did not get the focus";
+    width->SelectAll();
+    log->messages.clear();
+    input.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(runUntil([&] { return text(1056) == "77"; })) << "the field reads " << text(1056);
+    settle();
+    EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));
+    EXPECT_TRUE(log->messages.empty()) << log->all();
 }

@@ -18,7 +18,7 @@ repo="$(cd "$here/../.." && pwd)"
 program="${1:-}"
 [ -n "$program" ] && [ -x "$program" ] || { echo "usage: $0 <path of the tessarine program>" >&2; exit 2; }
 program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
-for tool in Xvfb openbox xdotool xwininfo xprop import convert fc-match; do
+for tool in Xvfb openbox xdotool xclip xwininfo xprop import convert fc-match; do
   command -v "$tool" >/dev/null || { echo "FAIL: '$tool' is missing; install the test packages (scripts/setup.sh test)" >&2; exit 1; }
 done
 
@@ -31,14 +31,14 @@ mkdir -p "$run" "$temp" "$files" "$work/home"
 title='Brevant Tessarine V. 2.0.1'
 chooser_title='Select an Image File'
 step_name="setting up"
-xvfb_pid="" wm_pid="" program_pid="" watch_program=0 window="" OX=0 OY=0
+xvfb_pid="" wm_pid="" program_pid="" xclip_pid="" watch_program=0 window="" OX=0 OY=0
 
 # ---------------------------------------------------------------------------
 # reporting and cleanup
 # ---------------------------------------------------------------------------
 
 cleanup() {
-  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$xclip_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   if [ "${passed:-0}" = 1 ] && [ "${TESSARINE_E2E_KEEP:-0}" != 1 ]; then rm -rf "$work"; fi
@@ -524,6 +524,19 @@ expect_viewer text text "two words" "$temp/tempfile.txt"
 expect_output "$temp/tempfile.txt" "$here/expected/plainLoadedRamps.txt"
 expect_temp_folder tempfile.txt tempfile.html
 only_main_window
+
+step "pasting a picture from the clipboard with Ctrl+V"
+# As an image viewer copies a picture: a PNG offered on the X clipboard by
+# another client. The focus is on the convert button just clicked.
+convert "$files/blocks.png" -flop "$files/mirrored.png" || fail "ImageMagick could not write the mirrored picture"
+xclip -quiet -selection clipboard -target image/png -in "$files/mirrored.png" >"$work/xclip.log" 2>&1 &
+xclip_pid=$!
+offered() { xclip -out -selection clipboard -target TARGETS 2>/dev/null | grep -q '^image/png$'; }
+wait_for 10 "the picture to be offered on the clipboard" offered
+xdotool key --clearmodifiers ctrl+v
+expect_thumbnail "the pasted picture, mirrored" 00FF00 FF0000 FFFFFF 000000 656565 323232 646464 0000FF
+only_main_window
+kill "$xclip_pid" 2>/dev/null; wait "$xclip_pid" 2>/dev/null
 
 step "closing the window with the close button of its title bar"
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')

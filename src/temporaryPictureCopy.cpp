@@ -1,4 +1,4 @@
-#include "standardInputCopy.h"
+#include "temporaryPictureCopy.h"
 
 #include "textBytes.h"
 
@@ -84,12 +84,12 @@ bool writeAll(int fd, const char* data, std::size_t size)
 
 } // namespace
 
-standardInputCopy::~standardInputCopy()
+temporaryPictureCopy::~temporaryPictureCopy()
 {
     remove();
 }
 
-void standardInputCopy::remove()
+void temporaryPictureCopy::remove()
 {
     if (name.empty())
         return;
@@ -98,48 +98,69 @@ void standardInputCopy::remove()
     name.clear();
 }
 
-bool standardInputCopy::copyFrom(int fd, std::uint64_t limit)
+int temporaryPictureCopy::create()
 {
     remove();
     const std::string folder = temporaryFolder();
-    std::string chosen = folder + "/tessarine-stdin-XXXXXX";
+    std::string chosen = folder + "/tessarine-picture-XXXXXX";
     if (chosen.size() >= sizeof pendingName) {
-        wxLogError("No temporary file can be made for standard input: the folder name '%s' is too long.",
+        wxLogError("No temporary file can be made for %s: the folder name '%s' is too long.", from,
                    readableName(argumentText(folder.c_str())));
-        return false;
+        return -1;
     }
     const int copy = mkostemp(chosen.data(), O_CLOEXEC);
     if (copy < 0) {
-        wxLogError("No temporary file can be made for standard input in '%s': %s.",
+        wxLogError("No temporary file can be made for %s in '%s': %s.", from,
                    readableName(argumentText(folder.c_str())), wxSysErrorMsgStr(errno));
-        return false;
+        return -1;
     }
     name = chosen;
     watchSignals(name);
-    const bool copied = copyAll(fd, copy, limit);
-    const bool closed = close(copy) == 0;
-    if (copied && !closed)
-        reportCopyFailure(errno);
-    if (!copied || !closed)
-        remove();
-    return copied && closed;
+    return copy;
 }
 
-bool standardInputCopy::copyAll(int from, int to, std::uint64_t limit)
+bool temporaryPictureCopy::finish(int fd, bool written)
+{
+    const bool closed = close(fd) == 0;
+    if (written && !closed)
+        reportCopyFailure(errno);
+    if (!written || !closed)
+        remove();
+    return written && closed;
+}
+
+bool temporaryPictureCopy::copyFrom(int fd, std::uint64_t limit)
+{
+    const int copy = create();
+    return copy >= 0 && finish(copy, copyAll(fd, copy, limit));
+}
+
+bool temporaryPictureCopy::keep(std::string_view bytes)
+{
+    const int copy = create();
+    if (copy < 0)
+        return false;
+    const bool written = writeAll(copy, bytes.data(), bytes.size());
+    if (!written)
+        reportCopyFailure(errno);
+    return finish(copy, written);
+}
+
+bool temporaryPictureCopy::copyAll(int fromFd, int to, std::uint64_t limit)
 {
     std::uint64_t total = 0;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = readSome(from, buffer, sizeof buffer);
+        const ssize_t got = readSome(fromFd, buffer, sizeof buffer);
         if (got < 0) {
-            wxLogError("Standard input cannot be read: %s.", wxSysErrorMsgStr(errno));
+            wxLogError("%s cannot be read: %s.", sentenceStart(), wxSysErrorMsgStr(errno));
             return false;
         }
         if (got == 0)
             return true;
         total += std::uint64_t(got);
         if (total > limit) {
-            wxLogError("Standard input holds more than %llu bytes, more than any picture this program takes.",
+            wxLogError("%s holds more than %llu bytes, more than any picture this program takes.", sentenceStart(),
                        (unsigned long long)limit);
             return false;
         }
@@ -150,12 +171,17 @@ bool standardInputCopy::copyAll(int from, int to, std::uint64_t limit)
     }
 }
 
-void standardInputCopy::reportCopyFailure(int error) const
+void temporaryPictureCopy::reportCopyFailure(int error) const
 {
-    wxLogError("Standard input cannot be copied to '%s': %s.", readableName(path()), wxSysErrorMsgStr(error));
+    wxLogError("%s cannot be copied to '%s': %s.", sentenceStart(), readableName(path()), wxSysErrorMsgStr(error));
 }
 
-wxString standardInputCopy::path() const
+wxString temporaryPictureCopy::sentenceStart() const
+{
+    return from.empty() ? from : from.Left(1).Upper() + from.Mid(1);
+}
+
+wxString temporaryPictureCopy::path() const
 {
     return argumentText(name.c_str());
 }

@@ -1,6 +1,7 @@
-// Standard input copied for the picture loader: the bytes arrive whole, and
-// the copy never outlives its use, also when the copy fails.
-#include "standardInputCopy.h"
+// Pictures without a file (standard input, a pasted picture) copied for the
+// picture loader: the bytes arrive whole, and the copy never outlives its use,
+// also when the copy fails.
+#include "temporaryPictureCopy.h"
 
 #include "textBytes.h"
 
@@ -20,11 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class standardInputCopyTest : public testing::Test {
+class temporaryPictureCopyTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("tessarine-stdin-test-" + std::to_string(getpid()));
+        folder = fs::temp_directory_path() / ("tessarine-copy-test-" + std::to_string(getpid()));
         fs::create_directories(folder);
         const char* previous = std::getenv("TMPDIR");
         hadTmpdir = previous != nullptr;
@@ -85,7 +86,7 @@ std::string contentsOf(const wxString& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(standardInputCopyTest, bytesArriveWholeAndTheCopyGoesWithItsOwner)
+TEST_F(temporaryPictureCopyTest, bytesArriveWholeAndTheCopyGoesWithItsOwner)
 {
     std::string bytes(300'000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -93,7 +94,7 @@ TEST_F(standardInputCopyTest, bytesArriveWholeAndTheCopyGoesWithItsOwner)
     feedingPipe input(bytes);
     wxString path;
     {
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         ASSERT_TRUE(copy.copyFrom(input.readEnd));
         path = copy.path();
         EXPECT_EQ(fs::path(fileNameBytes(path)).parent_path(), folder);
@@ -104,19 +105,43 @@ TEST_F(standardInputCopyTest, bytesArriveWholeAndTheCopyGoesWithItsOwner)
     EXPECT_TRUE(folderIsEmpty());
 }
 
-TEST_F(standardInputCopyTest, failuresLeaveNoCopy)
+TEST_F(temporaryPictureCopyTest, bytesInMemoryArriveWholeOrLeaveNoCopy)
+{
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\0 pasted", 17);
+    wxString path;
+    {
+        temporaryPictureCopy copy("the pasted picture");
+        ASSERT_TRUE(copy.keep(bytes));
+        path = copy.path();
+        EXPECT_EQ(fs::status(fileNameBytes(path)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(contentsOf(path) == bytes);
+    }
+    EXPECT_FALSE(fs::exists(fileNameBytes(path)));
+
+    wxLogNull quiet;
+    const fs::path notAFolder = folder / "file";
+    std::ofstream(notAFolder) << "x";
+    setenv("TMPDIR", notAFolder.c_str(), 1);
+    temporaryPictureCopy copy("the pasted picture");
+    EXPECT_FALSE(copy.keep(bytes));
+    EXPECT_TRUE(copy.path().empty());
+    fs::remove(notAFolder);
+    EXPECT_TRUE(folderIsEmpty());
+}
+
+TEST_F(temporaryPictureCopyTest, failuresLeaveNoCopy)
 {
     wxLogNull quiet;
     {
         feedingPipe input(std::string(5000, 'x'));
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(input.readEnd, 4096)) << "more than the limit";
         EXPECT_TRUE(copy.path().empty());
     }
     EXPECT_TRUE(folderIsEmpty());
     {
         feedingPipe input("");
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         EXPECT_TRUE(copy.copyFrom(input.readEnd, 4096)) << "an empty input is the loader's to refuse";
     }
     {
@@ -124,12 +149,12 @@ TEST_F(standardInputCopyTest, failuresLeaveNoCopy)
         std::ofstream(notAFolder) << "x";
         setenv("TMPDIR", notAFolder.c_str(), 1);
         feedingPipe input("picture");
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(input.readEnd)) << "a temporary folder that is a file";
     }
     {
         setenv("TMPDIR", folder.c_str(), 1);
-        standardInputCopy copy;
+        temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(-1)) << "an input that cannot be read";
     }
     fs::remove(folder / "file");
