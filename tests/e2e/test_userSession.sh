@@ -31,14 +31,14 @@ mkdir -p "$run" "$temp" "$files" "$work/home"
 title='Brevant Tessarine V. 2.0.1'
 chooser_title='Select an Image File'
 step_name="setting up"
-xvfb_pid="" wm_pid="" program_pid="" xclip_pid="" watch_program=0 window="" OX=0 OY=0
+xvfb_pid="" wm_pid="" program_pid="" xclip_pid="" drag_pid="" watch_program=0 window="" OX=0 OY=0
 
 # ---------------------------------------------------------------------------
 # reporting and cleanup
 # ---------------------------------------------------------------------------
 
 cleanup() {
-  for pid in "$xclip_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$xclip_pid" "$drag_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   if [ "${passed:-0}" = 1 ] && [ "${TESSARINE_E2E_KEEP:-0}" != 1 ]; then rm -rf "$work"; fi
@@ -537,6 +537,32 @@ xdotool key --clearmodifiers ctrl+v
 expect_thumbnail "the pasted picture, mirrored" 00FF00 FF0000 FFFFFF 000000 656565 323232 646464 0000FF
 only_main_window
 kill "$xclip_pid" 2>/dev/null; wait "$xclip_pid" 2>/dev/null
+
+step "dragging the first picture from another program's window onto the dialog"
+drag_source="${TESSARINE_DRAG_SOURCE:-}"
+[ -x "$drag_source" ] || fail "no drag source program (TESSARINE_DRAG_SOURCE='$drag_source'; ctest sets it)"
+"$drag_source" "$files/blocks.png" >"$work/dragSource.log" 2>&1 &
+drag_pid=$!
+source_window() { source_id="$(xdotool search --onlyvisible --name '^tessarine drag source$' 2>/dev/null | head -n 1)"; [ -n "$source_id" ]; }
+wait_for 20 "the drag source's window" source_window
+# Beside the dialog, not over it.
+xdotool windowmove --sync "$source_id" $((OX + CW + 100)) "$OY"
+eval "$(xdotool getwindowgeometry --shell "$source_id")"
+# Pressed on the source, moved in steps (GTK starts a drag only after some
+# motion) and released over the thumbnail.
+from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) to_x=$((OX + 90)) to_y=$((OY + 90))
+xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove "$((from_x + (to_x - from_x) * i / 10))" "$((from_y + (to_y - from_y) * i / 10))"
+  sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+park_pointer
+expect_thumbnail "the dragged picture" 000000 FFFFFF FF0000 00FF00 0000FF 646464 323232 656565
+wait_for 10 "the drag source to see its drop taken" grep -q "drag ended: copied" "$work/dragSource.log"
+kill "$drag_pid" 2>/dev/null; wait "$drag_pid" 2>/dev/null; drag_pid=""
+only_main_window
 
 step "closing the window with the close button of its title bar"
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
