@@ -155,6 +155,15 @@ for row in "${targets[@]}"; do
       fail "to $target, -j $jobs: messages differ from -j 1: $(diff "$work/stderr.one" "$work/stderr")"
   done
 done
+# On a terminal, each picture's progress line follows its messages.
+for jobs in 1 4; do
+  rm -rf at && mkdir at
+  python3 "$source_root/tests/e2e/ptyRun.py" 80 24 bash -c 'exec "$@" 2>&1' progress "$tool" -w 30 -j "$jobs" -o at/ \
+    "${batch[@]}" < whole.jpg > "$work/progress$jobs"
+done
+grep -q "broken.png' is not a picture" "$work/progress1" && grep -q "\[${#batch[@]}/${#batch[@]}\] whole.jpg" "$work/progress1" ||
+  fail "no messages or progress on a terminal: $(cat -v "$work/progress1")"
+cmp -s "$work/progress1" "$work/progress4" || fail "progress on a terminal, -j 4: $(cat -v "$work/progress4")"
 
 expect_exit 1 "a picture over --max-pixels" "$tool" --max-pixels=1 bw.png
 grep -q "2 x 1 pixels, more than the limit of 1 pixels" "$work/stderr" || fail "--max-pixels: $(cat "$work/stderr")"
