@@ -40,7 +40,13 @@ measure() { # jobs, output
   echo "$seconds $(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')"
 }
 
-echo "$count pictures of 1920 x 1080, width 100, on $(nproc) processors"
+# What two busy processes get of the processors just now: near 200 % when two
+# are free for the benchmark, less when other work holds them.
+busy='import time
+end = time.time() + 2
+while time.time() < end: pass'
+free="$(/usr/bin/time -f '%P' sh -c 'python3 -c "$0" & python3 -c "$0"; wait' "$busy" 2>&1 | tail -n 1)"
+echo "$count pictures of 1920 x 1080, width 100, on $(nproc) processors; two busy processes got $free of them"
 printf '| output | -j 1 | -j 2 | speed-up | peak memory (-j 1 / -j 2) |\n'
 printf '| --- | --- | --- | --- | --- |\n'
 for output in folder stdout; do
