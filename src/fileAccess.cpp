@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <linux/magic.h>
+#include <mutex>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -177,12 +178,32 @@ bool writtenDirectly(mode_t mode)
     return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);
 }
 
+// The process's umask. umask() can only read it by setting it, which leaves
+// it 0 for a moment: another thread creating a file then, or reading the
+// umask the same way, would see 0. The system shows it in /proc as well.
+mode_t currentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask);
+    }
+    static std::mutex settingIt;
+    const std::lock_guard<std::mutex> hold(settingIt);
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // The mode a new file gets from open(); mkstemp makes its files private.
 mode_t creationMode()
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 // Gives the replacement the old file's owner and group where the system

@@ -7,10 +7,7 @@
 #include "core/intensity.h"
 #include "textBytes.h"
 
-#include <chrono>
 #include <wx/combobox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -306,42 +303,6 @@ TEST_F(openImageTest, thumbnailIsThePlainPictureStretchedToTheSquare)
     }
     EXPECT_EQ(dialog->cutoffs().median, 100);
     EXPECT_EQ(slider()->GetValue(), 100);
-}
-
-// The thumbnail is drawn with the bitmap's own colours: a disabled static
-// bitmap would come out faded on GTK.
-TEST_F(openImageTest, thumbnailShowsItsTrueColoursOnScreen)
-{
-    const wxColour red(220, 20, 20), blue(20, 20, 220);
-    openDialog();
-    loadPicture(halves(300, 100, red, blue));
-    wxStaticBitmap* preview = control<wxStaticBitmap>(1012);
-
-    const wxRect area = preview->GetScreenRect();
-    ASSERT_EQ(area.GetSize(), wxSize(114, 114));
-    wxImage shot;
-    // Drawing happens when the display server gets to it, which on a loaded
-    // machine under the sanitizers can take seconds; the loop ends as soon as
-    // the colours are there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        wxYield();
-        dialog->Update();
-        wxScreenDC screen;
-        wxBitmap copy(area.width, area.height, 24);
-        {
-            wxMemoryDC memory(copy);
-            ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
-        }
-        shot = copy.ConvertToImage();
-        if (colourAt(shot, 20, 57) == red && colourAt(shot, 94, 57) == blue)
-            break;
-        wxMilliSleep(10);
-    }
-    for (int y : {10, 57, 103}) {
-        EXPECT_EQ(describe(colourAt(shot, 20, y)), describe(red)) << "row " << y;
-        EXPECT_EQ(describe(colourAt(shot, 94, y)), describe(blue)) << "row " << y;
-    }
 }
 
 TEST_F(openImageTest, sizeFieldsAfterALoad)

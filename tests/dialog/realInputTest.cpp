@@ -10,6 +10,8 @@
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/stopwatch.h>
@@ -269,6 +271,53 @@ TEST_F(realInputTest, aRefusedNumberTypedIsPutBackAfterThePassThatFollows)
     EXPECT_EQ(slider()->GetValue(), 15);
     EXPECT_EQ(dialog->cutoffs().lower, 15);
     EXPECT_EQ(dialog->cutoffs().median, 100);
+}
+
+// The thumbnail is drawn with the bitmap's own colours: a disabled static
+// bitmap would come out faded on GTK. Read back from the screen, which is
+// why it runs on a display of its own: on a shared one another test's dialog
+// may lie over this one.
+TEST_F(realInputTest, thumbnailShowsItsTrueColoursOnScreen)
+{
+    if (delegated())
+        return;
+    const unsigned char red[] = {220, 20, 20}, blue[] = {20, 20, 220};
+    wxImage halves(300, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const unsigned char* c = x < 150 ? red : blue;
+            halves.SetRGB(x, y, c[0], c[1], c[2]);
+        }
+    loadPicture(halves, "halves.png");
+    wxWindow* preview = wxWindow::FindWindowById(1012, dialog);
+    const wxRect area = preview->GetScreenRect();
+    ASSERT_EQ(area.GetSize(), wxSize(114, 114));
+
+    auto colourAt = [](const wxImage& image, int x, int y) {
+        return std::to_string(image.GetRed(x, y)) + "," + std::to_string(image.GetGreen(x, y)) + "," +
+               std::to_string(image.GetBlue(x, y));
+    };
+    const std::string redText = "220,20,20", blueText = "20,20,220";
+    wxImage shot;
+    // Drawing happens when the display server gets to it; the wait ends as
+    // soon as the colours are there.
+    runUntil(
+        [&] {
+            dialog->Update();
+            wxScreenDC screen;
+            wxBitmap copy(area.width, area.height, 24);
+            {
+                wxMemoryDC memory(copy);
+                memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+            }
+            shot = copy.ConvertToImage();
+            return colourAt(shot, 20, 57) == redText && colourAt(shot, 94, 57) == blueText;
+        },
+        30000);
+    for (int y : {10, 57, 103}) {
+        EXPECT_EQ(colourAt(shot, 20, y), redText) << "row " << y;
+        EXPECT_EQ(colourAt(shot, 94, y), blueText) << "row " << y;
+    }
 }
 
 // Ctrl+V as a person presses it, with the clipboard filled as other programs

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command-line converter from outside: options, exit codes, messages,
-# several pictures with one bad among them, standard output and input, sizes
-# on a terminal, colour, ramp presets, and the README's examples.
+# several pictures with one bad among them, several at once, standard output
+# and input, sizes on a terminal, colour, ramp presets, and the README's
+# examples.
 # Usage: test_convert_tool.sh <path of the built tessarine program>
 set -u
 tool="$(cd "$(dirname "$1")" && pwd)/tessarine-convert"
@@ -27,7 +28,9 @@ convert -size 1x1 xc:'rgb(255,0,0)' red.png
 printf 'not a picture' > broken.png
 
 expect_exit 0 "--help" "$tool" --help
-grep -q -- "--width" "$work/stdout" "$work/stderr" || fail "--help does not list --width"
+for option in --width --jobs; do
+  grep -q -- "$option" "$work/stdout" || fail "--help does not list $option"
+done
 expect_exit 0 "--version" "$tool" --version
 grep -q "2.0.1" "$work/stdout" || fail "--version does not print the version"
 
@@ -44,6 +47,10 @@ grep -q "width" "$work/stderr" || fail "no message naming --width: $(cat "$work/
 expect_exit 2 "cutoffs out of order" "$tool" --lower=100 --median=50 bw.png
 grep -q "cutoffs" "$work/stderr" || fail "no message about the cutoffs: $(cat "$work/stderr")"
 expect_exit 2 "an unknown format" "$tool" --format=pdf bw.png
+for jobs in 0 abc 2x 257 -1; do
+  expect_exit 2 "--jobs=$jobs" "$tool" --jobs="$jobs" bw.png red.png
+  grep -q -- "--jobs needs a whole number from 1 to 256, not '$jobs'" "$work/stderr" || fail "--jobs=$jobs: $(cat "$work/stderr")"
+done
 
 mkdir out
 expect_exit 1 "one bad picture among several" "$tool" --width=1 --height=1 --output=out bw.png broken.png red.png
@@ -116,6 +123,48 @@ for entry in "${cases[@]}"; do
   [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$name: more than one line on standard error: $(cat "$work/stderr")"
   rm -f hostile/*
 done
+
+# Several pictures at once give what one at a time gives, whatever order the
+# workers finish in: the large picture near the front finishes last, the hostile and
+# missing ones at once. Standard output, standard error, exit status and the
+# files written (content and mode) must be the same bytes. Rows: what the
+# batch is written to, options, and where standard output goes if not to a file
+# that is compared.
+convert -size 3000x2000 plasma:fractal -seed 3 -quality 90 large.jpg
+batch=(missing.png large.jpg bw.png broken.png "" cut.jpg - bomb.png pipe.png folder.png red.png truncated.png whole.jpg)
+targets=("plain text||" "terminal colours|--format=ansi --colors=256|" "a folder|-o at/|" "a full disk||/dev/full")
+run_batch() { # jobs, standard output, options...
+  local jobs="$1" sink="${2:-$work/stdout}"; shift 2
+  rm -rf at && mkdir at
+  : > "$work/stdout"
+  "$tool" -w 30 -j "$jobs" "$@" "${batch[@]}" < whole.jpg > "$sink" 2> "$work/stderr"
+  echo "status $?" >> "$work/stderr"
+  (cd at && stat -c '%n %a %s' -- * && cat -- *) >> "$work/stdout" 2>/dev/null
+}
+for row in "${targets[@]}"; do
+  IFS='|' read -r target options sink <<<"$row"
+  # shellcheck disable=SC2086
+  run_batch 1 "$sink" $options
+  mv "$work/stdout" "$work/stdout.one"; mv "$work/stderr" "$work/stderr.one"
+  grep -q "status 1" "$work/stderr.one" || fail "a batch to $target: no failure in $(cat "$work/stderr.one")"
+  for jobs in 2 4; do
+    # shellcheck disable=SC2086
+    run_batch "$jobs" "$sink" $options
+    cmp -s "$work/stdout" "$work/stdout.one" || fail "to $target, -j $jobs: output differs from -j 1"
+    cmp -s "$work/stderr" "$work/stderr.one" ||
+      fail "to $target, -j $jobs: messages differ from -j 1: $(diff "$work/stderr.one" "$work/stderr")"
+  done
+done
+# On a terminal, each picture's progress line follows its messages.
+for jobs in 1 4; do
+  rm -rf at && mkdir at
+  python3 "$source_root/tests/e2e/ptyRun.py" 80 24 bash -c 'exec "$@" 2>&1' progress "$tool" -w 30 -j "$jobs" -o at/ \
+    "${batch[@]}" < whole.jpg > "$work/progress$jobs"
+done
+grep -q "broken.png' is not a picture" "$work/progress1" && grep -q "\[${#batch[@]}/${#batch[@]}\] whole.jpg" "$work/progress1" ||
+  fail "no messages or progress on a terminal: $(cat -v "$work/progress1")"
+cmp -s "$work/progress1" "$work/progress4" || fail "progress on a terminal, -j 4: $(cat -v "$work/progress4")"
+
 expect_exit 1 "a picture over --max-pixels" "$tool" --max-pixels=1 bw.png
 grep -q "2 x 1 pixels, more than the limit of 1 pixels" "$work/stderr" || fail "--max-pixels: $(cat "$work/stderr")"
 expect_exit 0 "ramps given: config.ini is not read" timeout 10 "$tool" --light=ab --dark=XY --width=1 --height=1 bw.png

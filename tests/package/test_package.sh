@@ -135,5 +135,7 @@ done <<EOF_CASES
 --output pic|picture.png
 --width=3 pic|picture.png
 --lower |
+--jo|--jobs=
+-j |
 EOF_CASES
 echo "OK"
