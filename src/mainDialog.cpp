@@ -10,6 +10,7 @@
 #include "core/numberText.h"
 #include "fileAccess.h"
 #include "imageOps.h"
+#include "pictureHandlers.h"
 #include "resources.h"
 #include "textBytes.h"
 #include "version.h"
@@ -136,7 +137,7 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
     settings.load(settingsFileName);
     pictures.setLimits(loadLimits{settings.maxPixels()});
     CreateGUIControls();
-    wxInitAllImageHandlers();
+    addPictureHandlers();
 }
 
 mainDialogBox::~mainDialogBox()

@@ -2,6 +2,7 @@
 
 #include "core/pictureHeader.h"
 #include "imageOps.h"
+#include "pictureHandlers.h"
 #include "streamingDecode.h"
 #include "textBytes.h"
 
@@ -70,6 +71,11 @@ private:
 
 pictureFormat formatOf(wxBitmapType type)
 {
+    // Our own types are no enumerators of the toolkit's, so no case labels.
+    if (type == webpBitmapType)
+        return pictureFormat::webp;
+    if (type == avifBitmapType)
+        return pictureFormat::avif;
     switch (type) {
     case wxBITMAP_TYPE_PNG:
         return pictureFormat::png;
