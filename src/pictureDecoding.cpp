@@ -189,7 +189,11 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     activeComplaints = &complaints;
     bool decoded = false;
     try {
-        decoded = result.picture.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
+        // Only the handler whose header was checked: with wxBITMAP_TYPE_ANY the
+        // toolkit goes on to the next handler that claims the file when this
+        // one fails, unchecked, and one of them then hands back no picture
+        // as a success (a PCX of an old version crashed the load that way).
+        decoded = result.picture.LoadFile(stream, handler->GetType(), -1);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";
