@@ -7,6 +7,7 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
