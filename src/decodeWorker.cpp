@@ -7,6 +7,7 @@
 
 #include "decoderProtocol.h"
 #include "pictureDecoding.h"
+#include "pictureHandlers.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -192,7 +193,7 @@ int main(int argc, char** argv)
     wxInitializer toolkit(argc, argv);
     if (!toolkit.IsOk())
         return 1;
-    wxInitAllImageHandlers();
+    addPictureHandlers();
     while (serveOne()) {
     }
     return 0;

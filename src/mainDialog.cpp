@@ -10,6 +10,7 @@
 #include "core/numberText.h"
 #include "fileAccess.h"
 #include "imageOps.h"
+#include "pictureHandlers.h"
 #include "resources.h"
 #include "temporaryPictureCopy.h"
 #include "textBytes.h"
@@ -182,7 +183,7 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
     settings.load(settingsFileName);
     pictures.setLimits(loadLimits{settings.maxPixels()});
     CreateGUIControls();
-    wxInitAllImageHandlers();
+    addPictureHandlers();
     SetDropTarget(new droppedFilesTarget(this, [this](const wxArrayString& files) { openFiles(files); }));
     Bind(wxEVT_CHAR_HOOK, &mainDialogBox::keyPressed, this);
 }

@@ -2,6 +2,7 @@
 
 #include "core/pictureHeader.h"
 #include "imageOps.h"
+#include "pictureHandlers.h"
 #include "streamingDecode.h"
 #include "textBytes.h"
 
@@ -70,6 +71,11 @@ private:
 
 pictureFormat formatOf(wxBitmapType type)
 {
+    // Our own types are no enumerators of the toolkit's, so no case labels.
+    if (type == webpBitmapType)
+        return pictureFormat::webp;
+    if (type == avifBitmapType)
+        return pictureFormat::avif;
     switch (type) {
     case wxBITMAP_TYPE_PNG:
         return pictureFormat::png;
@@ -183,7 +189,11 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     activeComplaints = &complaints;
     bool decoded = false;
     try {
-        decoded = result.picture.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
+        // Only the handler whose header was checked: with wxBITMAP_TYPE_ANY the
+        // toolkit goes on to the next handler that claims the file when this
+        // one fails, unchecked, and one of them then hands back no picture
+        // as a success (a PCX of an old version crashed the load that way).
+        decoded = result.picture.LoadFile(stream, handler->GetType(), -1);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";

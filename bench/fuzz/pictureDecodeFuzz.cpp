@@ -4,6 +4,7 @@
 // survive it, but it is worth a header check of its own).
 
 #include "pictureDecoding.h"
+#include "pictureHandlers.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -15,7 +16,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer toolkit;
-    wxInitAllImageHandlers();
+    addPictureHandlers();
     wxLog::EnableLogging(false);
     return 0;
 }

@@ -14,7 +14,8 @@ namespace {
 constexpr pictureFormat formats[] = {
     pictureFormat::png, pictureFormat::jpeg, pictureFormat::gif, pictureFormat::bmp, pictureFormat::ico,
     pictureFormat::cur, pictureFormat::ani, pictureFormat::pnm, pictureFormat::pcx, pictureFormat::tiff,
-    pictureFormat::tga, pictureFormat::iff, pictureFormat::xpm, pictureFormat::other,
+    pictureFormat::tga, pictureFormat::iff, pictureFormat::xpm, pictureFormat::webp, pictureFormat::avif,
+    pictureFormat::other,
 };
 
 // From a few pixels up to past the toolkit's ceiling, so that every rule gets to decide.

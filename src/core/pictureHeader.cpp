@@ -45,6 +45,9 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b)
     return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
 }
 
+// Whether a RIFF chunk or box is of the type with this four-character name.
+bool isChunk(const byte* chunk, const char* name) { return std::memcmp(chunk, name, 4) == 0; }
+
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
 // Whether `count` bytes lie inside the file from `offset` on.
@@ -1358,13 +1361,20 @@ public:
             if (c == ' ' || c == '\t' || c == '\n')
                 break;
             if (c == '\r') {
-                if (in.peek() == '\n')
+                endedByLoneCr = in.peek() != '\n';
+                if (!endedByLoneCr)
                     get();
-                break;
+                return scan.result;
             }
         }
+        endedByLoneCr = false;
         return scan.result;
     }
+
+    // Whether the last word ended in a CR not followed by LF. The toolkit's
+    // text reader has then already taken the character after the CR, and the
+    // comment check, which looks at the file itself, cannot see it.
+    bool endedByLoneCr = false;
 
     std::uint64_t position() const { return in.position(); }
 
@@ -1411,7 +1421,8 @@ headerVerdict checkPnm(byteSource& source, std::uint64_t maxPixels)
     const bool hasMaximum = kind != '1' && kind != '4';
     textNumber maximum;
     if (hasMaximum) {
-        reader.skipComments();
+        if (!reader.endedByLoneCr)
+            reader.skipComments();
         maximum = reader.word();
     }
     if (!reader.problem.empty())
@@ -2006,6 +2017,179 @@ headerVerdict checkXpm(byteSource& source, std::uint64_t maxPixels)
     return tally.verdict();
 }
 
+// ---------------------------------------------------------------------------
+// WebP. libwebp sizes its output by the first chunk: the VP8 key frame's
+// header, the VP8L header or the VP8X canvas. An animation's first frame is
+// composited onto that canvas, so the canvas is what the decoder holds.
+
+std::uint32_t le24(const byte* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16; }
+
+headerVerdict checkWebp(byteSource& source, std::uint64_t maxPixels)
+{
+    byte head[20];
+    if (!readExact(source, 0, head, sizeof head))
+        return malformed("the file ends inside the RIFF header");
+    if (!isChunk(head, "RIFF") || !isChunk(head + 8, "WEBP"))
+        return malformed("the file is not a RIFF WEBP file");
+    const byte* const chunk = head + 12;
+    byte data[10];
+    std::uint64_t width = 0, height = 0;
+    if (isChunk(chunk, "VP8 ")) {
+        if (!readExact(source, sizeof head, data, 10))
+            return malformed("the file ends inside the VP8 frame header");
+        if (data[0] & 1)
+            return malformed("the VP8 frame is not a key frame");
+        if (data[3] != 0x9D || data[4] != 0x01 || data[5] != 0x2A)
+            return malformed("the VP8 start code is wrong");
+        width = le16(data + 6) & 0x3FFFu;
+        height = le16(data + 8) & 0x3FFFu;
+    } else if (isChunk(chunk, "VP8L")) {
+        if (!readExact(source, sizeof head, data, 5))
+            return malformed("the file ends inside the VP8L header");
+        if (data[0] != 0x2F)
+            return malformed("the VP8L signature is wrong");
+        const std::uint32_t fields = le32(data + 1);
+        if (fields >> 29 != 0)
+            return malformed("the VP8L version is not 0");
+        width = (fields & 0x3FFFu) + 1;
+        height = (fields >> 14 & 0x3FFFu) + 1;
+    } else if (isChunk(chunk, "VP8X")) {
+        if (!readExact(source, sizeof head, data, 10))
+            return malformed("the file ends inside the VP8X chunk");
+        width = std::uint64_t(le24(data + 4)) + 1;
+        height = std::uint64_t(le24(data + 7)) + 1;
+    } else {
+        return malformed("the first chunk is not VP8, VP8L or VP8X");
+    }
+    return singlePicture(width, height, maxPixels);
+}
+
+// ---------------------------------------------------------------------------
+// AVIF. libavif sizes each image item by its ispe property, which sits in
+// meta > iprp > ipco. The largest one bounds what the decoder holds: the
+// colour image and its alpha share a size, and tiles and thumbnails are no
+// larger than the image they belong to. A file without item properties but
+// with a track (a sequence with no still image) is left to libavif's own
+// size limit. The walk visits a bounded number of boxes, each inside its
+// container.
+
+struct isoBox {
+    byte type[4] = {};
+    std::uint64_t data = 0; // where the contents start
+    std::uint64_t end = 0;  // just past the box
+};
+
+class isoBoxWalk {
+public:
+    explicit isoBoxWalk(byteSource& file) : source(file) {}
+
+    // The box at `at`, which must end by `limit`.
+    std::string read(std::uint64_t at, std::uint64_t limit, isoBox& box)
+    {
+        if (++visited > maxBoxes)
+            return "the file has more than " + number(maxBoxes) + " boxes";
+        byte head[16];
+        if (limit < at || limit - at < 8 || !readExact(source, at, head, 8))
+            return "the file ends inside a box header";
+        std::memcpy(box.type, head + 4, 4);
+        std::uint64_t size = be32(head), headerSize = 8;
+        if (size == 1) {
+            if (limit - at < 16 || !readExact(source, at + 8, head + 8, 8))
+                return "the file ends inside a box header";
+            size = be64(head + 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            size = limit - at; // runs to the end of its container
+        }
+        if (size < headerSize)
+            return "a box is shorter than its header";
+        if (size > limit - at)
+            return "a box runs past the end of the file or of its container";
+        box.data = at + headerSize;
+        box.end = at + size;
+        return {};
+    }
+
+    // The first child of `parent` (from `first` on) of that type.
+    std::string child(const isoBox& parent, std::uint64_t first, const char* type, isoBox& found, bool& present)
+    {
+        present = false;
+        for (std::uint64_t at = first; at < parent.end; at = found.end) {
+            const std::string problem = read(at, parent.end, found);
+            if (!problem.empty())
+                return problem;
+            if (isChunk(found.type, type)) {
+                present = true;
+                return {};
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::uint64_t maxBoxes = 100000;
+    byteSource& source;
+    std::uint64_t visited = 0;
+};
+
+struct imageSize {
+    std::uint64_t width = 0, height = 0;
+    bool known = false;
+};
+
+// The largest ispe in the item properties of a meta box.
+std::string largestSpatialExtent(byteSource& source, isoBoxWalk& walk, const isoBox& meta, imageSize& largest)
+{
+    isoBox properties, container;
+    bool present = false;
+    std::string problem = walk.child(meta, meta.data + 4, "iprp", properties, present); // meta is a full box
+    if (!problem.empty() || !present)
+        return problem;
+    problem = walk.child(properties, properties.data, "ipco", container, present);
+    if (!problem.empty() || !present)
+        return problem;
+    isoBox property;
+    for (std::uint64_t at = container.data; at < container.end; at = property.end) {
+        problem = walk.read(at, container.end, property);
+        if (!problem.empty())
+            return problem;
+        if (!isChunk(property.type, "ispe"))
+            continue;
+        byte fields[12];
+        if (property.end - property.data < sizeof fields || !readExact(source, property.data, fields, sizeof fields))
+            return "an image size (ispe) property is cut short";
+        const std::uint64_t width = be32(fields + 4), height = be32(fields + 8);
+        const std::string empty = emptySide(width, height);
+        if (!empty.empty())
+            return empty;
+        if (!largest.known || saturatingProduct(width, height) > saturatingProduct(largest.width, largest.height))
+            largest = {width, height, true};
+    }
+    return {};
+}
+
+headerVerdict checkAvif(byteSource& source, std::uint64_t maxPixels)
+{
+    isoBoxWalk walk(source);
+    const std::uint64_t end = source.size();
+    imageSize largest;
+    bool track = false;
+    isoBox box;
+    for (std::uint64_t at = 0; at < end && !largest.known; at = box.end) {
+        std::string problem = walk.read(at, end, box);
+        if (problem.empty() && isChunk(box.type, "meta"))
+            problem = largestSpatialExtent(source, walk, box, largest);
+        if (!problem.empty())
+            return malformed(problem);
+        track = track || isChunk(box.type, "moov");
+    }
+    if (largest.known)
+        return singlePicture(largest.width, largest.height, maxPixels);
+    if (track)
+        return {};
+    return malformed("the file has no image size (ispe) property");
+}
+
 } // namespace
 
 headerVerdict checkPictureHeader(pictureFormat format, byteSource& source, std::uint64_t maxPixels)
@@ -2036,6 +2220,10 @@ headerVerdict checkPictureHeader(pictureFormat format, byteSource& source, std::
         return checkIff(source, maxPixels);
     case pictureFormat::xpm:
         return checkXpm(source, maxPixels);
+    case pictureFormat::webp:
+        return checkWebp(source, maxPixels);
+    case pictureFormat::avif:
+        return checkAvif(source, maxPixels);
     case pictureFormat::other:
         break;
     }

@@ -199,7 +199,12 @@ std::string aniHeader(std::int32_t frames, std::int32_t steps, std::int32_t widt
             + le32(std::uint32_t(height)) + zeros(8) + le32(1) + le32(1));
 }
 
-std::string ani(const std::string& chunks) { return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "ACON" + chunks; }
+std::string riffForm(const char* type, const std::string& chunks)
+{
+    return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + type + chunks;
+}
+
+std::string ani(const std::string& chunks) { return riffForm("ACON", chunks); }
 
 std::string aniIcons(const std::vector<std::string>& icons)
 {
@@ -278,6 +283,43 @@ std::string xpm(const std::string& values, const std::vector<std::string>& strin
     for (const std::string& s : strings)
         out += "\"" + s + "\",\n";
     return out + tail;
+}
+
+
+// WebP: a RIFF container round its chunks; the bitstreams past their headers
+// are not looked at.
+std::string le24(std::uint32_t v) { return le16(v & 0xFFFF) + bytes({int(v >> 16 & 0xFF)}); }
+
+std::string webp(const std::string& chunks) { return riffForm("WEBP", chunks); }
+
+std::string webpLossy(unsigned width, unsigned height, int frameTag = 0x10)
+{
+    return webp(riffChunk("VP8 ", bytes({frameTag, 0, 0, 0x9D, 0x01, 0x2A}) + le16(width) + le16(height) + zeros(8)));
+}
+
+std::string webpLossless(unsigned width, unsigned height, unsigned version = 0)
+{
+    return webp(riffChunk("VP8L", "\x2F"s + le32((width - 1) | (height - 1) << 14 | version << 29) + zeros(4)));
+}
+
+std::string webpCanvas(std::uint32_t width, std::uint32_t height)
+{
+    return webp(riffChunk("VP8X", bytes({0x02, 0, 0, 0}) + le24(width - 1) + le24(height - 1))
+        + riffChunk("ANIM", zeros(6)) + riffChunk("ANMF", zeros(16) + riffChunk("VP8L", zeros(5))));
+}
+
+// AVIF: ISO-BMFF boxes, an image item's properties in meta > iprp > ipco.
+std::string box(const char* type, const std::string& data) { return be32(std::uint32_t(8 + data.size())) + type + data; }
+std::string fullBox(const char* type, const std::string& data) { return box(type, zeros(4) + data); }
+std::string ispe(std::uint32_t width, std::uint32_t height) { return fullBox("ispe", be32(width) + be32(height)); }
+const std::string avifBrands = box("ftyp", "avif"s + zeros(4) + "mif1miaf");
+
+std::string avif(const std::string& properties, const std::string& before = "")
+{
+    return avifBrands + before
+        + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1))
+            + box("iprp", box("ipco", properties) + fullBox("ipma", zeros(8))))
+        + box("mdat", "pixels");
 }
 
 // ---------------------------------------------------------------------------
@@ -365,6 +407,17 @@ TEST(pictureHeader, readsTheSizeOfEachFormat)
             "/* XPM */ /* \"9 9 9 9\" */\n"
                 + xpm("2 1 2 2 /* hot spot? */", {"a  c None", "b  c #FFFFFF", "a b "}).substr(10),
             kind::fine, 2, 1},
+        {"lossy WebP", pictureFormat::webp, webpLossy(320, 200), kind::fine, 320, 200},
+        // The top two bits of each side are the upscaling hint, not size.
+        {"lossy WebP with a scale hint", pictureFormat::webp, webpLossy(0xC000 | 30, 0x4000 | 20), kind::fine, 30, 20},
+        {"lossless WebP", pictureFormat::webp, webpLossless(17, 9), kind::fine, 17, 9},
+        {"animated WebP (its canvas)", pictureFormat::webp, webpCanvas(640, 480), kind::fine, 640, 480},
+        {"AVIF", pictureFormat::avif, avif(fullBox("pixi", bytes({3, 8, 8, 8})) + ispe(64, 48)), kind::fine, 64, 48},
+        {"AVIF with a thumbnail, after a 64-bit mdat", pictureFormat::avif,
+            avif(ispe(160, 120) + ispe(1920, 1080), be32(1) + "mdat" + be32(0) + be32(22) + "pixels"),
+            kind::fine, 1920, 1080},
+        {"AVIF sequence without a still (left to libavif)", pictureFormat::avif, avifBrands + box("moov", zeros(8)),
+            kind::unknownSize},
     };
     expectCases(cases);
 }
@@ -396,6 +449,10 @@ TEST(pictureHeader, sizeBombsAreTooLarge)
             kind::tooLarge, 3000000000u, 1, "more than the toolkit's 2147483647"},
         {"a PNG side beyond the toolkit's int", pictureFormat::png, png(1, 0x80000000u), kind::tooLarge, 1,
             0x80000000u},
+        {"WebP canvas", pictureFormat::webp, webpCanvas(n, n), kind::tooLarge, n, n},
+        {"AVIF", pictureFormat::avif, avif(ispe(n, n)), kind::tooLarge, n, n},
+        {"AVIF whose first property is small", pictureFormat::avif, avif(ispe(8, 8) + ispe(n, n)), kind::tooLarge, n,
+            n},
     };
     expectCases(cases);
 }
@@ -456,6 +513,10 @@ TEST(pictureHeader, filesThatCrashTheDecoderAreMalformed)
         // No comment is taken between height and maximum unless it starts right after the height's separator.
         {"PNM comment read as the maximum", pictureFormat::pnm, "P6\n1 1  # depth\n255\n" + zeros(3), kind::malformed,
             0, 0, "no maximum value"},
+        // After a lone CR the toolkit's comment check misses the comment: its first word is the maximum, 0.
+        {"PNM comment after a lone CR read as the maximum", pictureFormat::pnm, "P5\n1\n8!u\r#p&P6\n8\r" + zeros(8),
+            kind::malformed, 0, 0, "no maximum value"},
+        {"PNM comment after CR LF skipped", pictureFormat::pnm, "P5\n1\n8\r\n#c\n8\n" + zeros(8), kind::fine, 1, 8},
         {"PNM comments recursing too deep", pictureFormat::pnm, "P6\n" + repeated("#\n", 1001) + "1 1\n255\n" + zeros(3),
             kind::malformed, 0, 0, "comment lines"},
         {"GIF image block 0 wide", pictureFormat::gif, gif(4, 4, gifImage(0, 4, gifPixels(4))), kind::malformed, 0, 0,
@@ -582,6 +643,31 @@ TEST(pictureHeader, truncatedAndBrokenHeadersAreMalformed)
             0, "four numbers"},
         {"XPM with fewer rows than its height", pictureFormat::xpm, xpm("4 3 1 1", {"a c #000000", "aaaa", "aaaa"}),
             kind::malformed, 4, 3, "fewer strings"},
+        {"WebP cut in its RIFF header", pictureFormat::webp, webpLossy(8, 8).substr(0, 16), kind::malformed},
+        {"WebP cut in the VP8 header", pictureFormat::webp, webpLossy(8, 8).substr(0, 27), kind::malformed},
+        {"RIFF that is not WebP", pictureFormat::webp, "RIFF"s + le32(12) + "AVI " + zeros(8), kind::malformed},
+        {"WebP VP8 inter frame", pictureFormat::webp, webpLossy(8, 8, 0x11), kind::malformed, 0, 0, "not a key frame"},
+        {"WebP VP8 start code wrong", pictureFormat::webp, webpLossy(8, 8).replace(23, 1, "\x9E"), kind::malformed, 0,
+            0, "start code"},
+        {"WebP VP8 0 wide", pictureFormat::webp, webpLossy(0, 8), kind::malformed, 0, 0, "0 pixels wide"},
+        {"WebP VP8L version 1", pictureFormat::webp, webpLossless(8, 8, 1), kind::malformed, 0, 0, "version"},
+        {"WebP VP8L signature wrong", pictureFormat::webp, webpLossless(8, 8).replace(20, 1, "\x2E"), kind::malformed,
+            0, 0, "signature"},
+        {"WebP starting with an alpha chunk", pictureFormat::webp, webp(riffChunk("ALPH", zeros(4))), kind::malformed,
+            0, 0, "first chunk"},
+        {"WebP VP8X cut short", pictureFormat::webp, webpCanvas(8, 8).substr(0, 25), kind::malformed},
+        {"AVIF 0 wide", pictureFormat::avif, avif(ispe(0, 8)), kind::malformed, 0, 0, "0 pixels wide"},
+        {"AVIF cut inside its meta box", pictureFormat::avif, avif(ispe(8, 8)).substr(0, 60), kind::malformed, 0, 0,
+            "past the end"},
+        {"AVIF box shorter than its header", pictureFormat::avif, avifBrands + be32(4) + "meta" + zeros(8),
+            kind::malformed, 0, 0, "shorter than its header"},
+        {"AVIF ispe cut short", pictureFormat::avif, avif(fullBox("ispe", be32(8))), kind::malformed, 0, 0,
+            "cut short"},
+        {"AVIF child box past its container", pictureFormat::avif,
+            avifBrands + box("meta", zeros(4) + be32(4000) + "iprp") + box("mdat", zeros(8000)), kind::malformed, 0,
+            0, "past the end"},
+        {"AVIF without an image size", pictureFormat::avif, avif(fullBox("pixi", bytes({3, 8, 8, 8}))),
+            kind::malformed, 0, 0, "no image size"},
     };
     expectCases(cases);
 }
@@ -606,6 +692,9 @@ TEST(pictureHeader, mutatedFilesNeverUpsetTheCheck)
         {pictureFormat::iff,
             form("ILBM", bitmapHeader(16, 2, 1, 1) + twoColours + iffChunk("BODY", bytes({3, 1, 2, 3, 4})))},
         {pictureFormat::xpm, xpm("2 1 2 2", {"a  c None", "b  c #FFFFFF", "a b "})},
+        {pictureFormat::webp, webpLossy(30, 20)},
+        {pictureFormat::webp, webpCanvas(64, 48)},
+        {pictureFormat::avif, avif(ispe(160, 120) + fullBox("pixi", bytes({3, 8, 8, 8})) + ispe(64, 48))},
     };
     std::mt19937 random(20240611);
     for (const auto& [format, seed] : seeds) {

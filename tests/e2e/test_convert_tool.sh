@@ -37,6 +37,14 @@ grep -q "2.0.1" "$work/stdout" || fail "--version does not print the version"
 expect_exit 0 "one picture to standard output" "$tool" --width=1 --height=1 bw.png
 [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "standard output: $(od -An -c "$work/stdout")"
 
+# WebP and AVIF, encoded losslessly from the PNG, give the PNG's text.
+cwebp -quiet -lossless -exact bw.png -o bw.webp || fail "cwebp could not make the WebP picture"
+avifenc --lossless -j 1 bw.png bw.avif >/dev/null || fail "avifenc could not make the AVIF picture"
+for picture in bw.webp bw.avif; do
+  expect_exit 0 "$picture to standard output" "$tool" --width=1 --height=1 "$picture"
+  [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "$picture: $(od -An -c "$work/stdout")"
+done
+
 expect_exit 0 "html to a file" "$tool" --format=html --width=1 --height=1 --output=red.html red.png
 cell="<font style='color: RGB(255,0,0)'>*</font>"
 header=$'<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>'
@@ -107,12 +115,15 @@ open("bomb.tif", "wb").write(b"II*\0" + struct.pack("<I", 8) + ifd)
 PY
 convert -size 200x200 gradient:red-blue -quality 90 whole.jpg
 head -c $(( $(stat -c %s whole.jpg) - 30 )) whole.jpg > cut.jpg
+head -c 20 bw.webp > cut.webp
+head -c $(( $(stat -c %s bw.avif) - 20 )) bw.avif > cut.avif
 cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
        "bomb.tif:26000 x 26000 pixels" "cut.jpg:is damaged"
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
-       "empty.png:not a picture in any format" "truncated.png:cannot be read as a picture")
+       "empty.png:not a picture in any format" "truncated.png:cannot be read as a picture"
+       "cut.webp:is damaged" "cut.avif:cannot be read as a picture")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
   # Within 20 seconds and 500 MB of address space, decoder included.

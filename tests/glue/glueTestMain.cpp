@@ -1,6 +1,8 @@
 // Tests of the toolkit glue that need the toolkit's base (strings, log, image
 // handlers) but no display.
 
+#include "pictureHandlers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,6 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;
-    wxInitAllImageHandlers();
+    addPictureHandlers();
     return RUN_ALL_TESTS();
 }

@@ -110,6 +110,21 @@ std::string pcxWithLineBytes(unsigned bytesPerLine)
     return pcx;
 }
 
+std::string fromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += char(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return bytes;
+}
+
+// A PCX of version 0 that the TGA handler claims as well: once the PCX
+// handler refuses it, a load that may try every handler crashes in the TGA one.
+const char* const oldPcxAlsoTga =
+    "0a004343430343434343434343600000100000000000de004381817a81818100000000000000b149957776144b4b434343431a434343"
+    "ffffffff43434343434343439898980000000001b10000001400434343431a4343434343434343434343434343980000000"
+    "1b1000000144343434398989898989800000001b100000014";
+
 struct hostileCase {
     const char* name;
     std::string bytes;
@@ -144,6 +159,7 @@ TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
         {"half.png", png.substr(0, png.size() / 2), loadStatus::undecodable, "cannot be read as a picture"},
         {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), loadStatus::damaged, "end-of-image"},
         {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::damaged, "ends inside an image block"},
+        {"old version.pcx", fromHex(oldPcxAlsoTga), loadStatus::undecodable, "version number too low"},
         {"empty.png", "", loadStatus::unknownFormat, "not a picture in any format"},
         {"notes.txt", "This is not a picture.\n", loadStatus::unknownFormat, "not a picture in any format"},
     };

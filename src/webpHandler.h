@@ -1,0 +1,14 @@
+// WebP pictures for the toolkit: still pictures, and the first frame of an
+// animation as it first shows.
+#pragma once
+
+#include <wx/image.h>
+
+class webpHandler : public wxImageHandler {
+public:
+    webpHandler();
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override;
+
+protected:
+    bool DoCanRead(wxInputStream& stream) override;
+};
