@@ -2,8 +2,8 @@
 // picture or many, with the same rules and byte-identical output; on a
 // terminal the art fits the screen, and it can come in colour.
 
-#include "appSettings.h"
-#include "conversionPipeline.h"
+#include "convertBatch.h"
+#include "convertJob.h"
 #include "core/gradientFile.h"
 #include "core/outputSize.h"
 #include "core/textArt.h"
@@ -24,18 +24,14 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,24 +39,6 @@ namespace {
 const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
-
-// "-" as a picture is standard input, as the output "-" is standard output.
-const wxString standardStream = "-";
-const wxString standardInputName = "standard input"; // in messages and headers
-const wxString standardInputFile = "stdin";          // its output's name in a folder
-
-struct commandRequest {
-    outputFormat format = outputFormat::text;
-    colourDepth colours = colourDepth::trueColour;
-    std::optional<long> width;
-    std::optional<long> height;
-    cutoffSet cutoffs;
-    rampText light;
-    rampText dark;
-    wxString output = standardStream; // a file, a folder, or "-" for standard output
-    std::uint64_t maxPixels = defaultMaxPixels;
-    long jobs = 1; // pictures converted at once
-};
 
 // Far more than any machine has processors; more would only exhaust the
 // system's processes and memory with decoders.
@@ -334,11 +312,6 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     return chooseRamps(parser, request);
 }
 
-wxString shownNameOf(const wxString& input)
-{
-    return input == standardStream ? standardInputName : input;
-}
-
 // Into a folder, each picture keeps its name with the format's extension.
 wxString outputPathFor(const wxString& input, const commandRequest& request, bool intoFolder)
 {
@@ -350,176 +323,6 @@ wxString outputPathFor(const wxString& input, const commandRequest& request, boo
     return name.GetFullPath();
 }
 
-void reportFailure(conversionStatus status, const wxString& name, const conversionRequest& job)
-{
-    const wxString input = readableName(name);
-    switch (status) {
-    case conversionStatus::gridTooLarge:
-        wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, job.rows, job.columns);
-        break;
-    case conversionStatus::outOfMemory:
-        wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, job.rows, job.columns);
-        break;
-    case conversionStatus::converted:
-    case conversionStatus::outputFailed: // reported by the output itself
-        break;
-    }
-}
-
-// The picture (or just `grid` of it, when the decoder can make it) from
-// `file`, or nothing when it could not be had (already reported).
-std::optional<loadResult> loadFile(pictureLoader& loader, const wxString& input, const wxString& file,
-                                   const gridRequest& grid)
-{
-    loadResult loaded = loader.load(file, grid);
-    if (loaded.status != loadStatus::loaded) {
-        wxLogError("%s", describeLoadFailure(loaded, shownNameOf(input)));
-        return std::nullopt;
-    }
-    return loaded;
-}
-
-// Where the art of each picture goes and how it is sized there.
-struct destination {
-    wxString output;
-    std::optional<terminalArea> terminal; // when it is shown on a terminal
-    bool header = false;                  // one of several on standard output
-    bool firstHeader = false;
-};
-
-// One picture to convert and where its art goes. The loader reads `readFrom`:
-// the picture itself, or a copy of standard input made before the batch was
-// shared out; unless standard input is still to be copied when its turn comes.
-struct pictureJob {
-    wxString input;
-    wxString readFrom;
-    bool copyStandardInput = false;
-    destination to;
-};
-
-// A picture from standard input copied when its turn comes lives in a
-// temporary copy just while it loads.
-std::optional<loadResult> loadInput(pictureLoader& loader, const pictureJob& job, const gridRequest& grid)
-{
-    if (!job.copyStandardInput)
-        return loadFile(loader, job.input, job.readFrom, grid);
-    temporaryPictureCopy copy;
-    if (!copy.copyFrom(STDIN_FILENO))
-        return std::nullopt;
-    return loadFile(loader, job.input, copy.path(), grid);
-}
-
-// The grid to ask the decoder for, when the art's size does not depend on
-// the picture in any other way than the dialog's height rule; otherwise (and
-// for an empty grid, which needs no scaling) the whole picture.
-gridRequest gridToAskFor(const commandRequest& request, const destination& to)
-{
-    if (!request.width && (request.height || to.terminal))
-        return gridRequest();
-    const long width = request.width.value_or(defaultWidthCharacters);
-    if (width <= 0 || (request.height && *request.height <= 0))
-        return gridRequest();
-    return gridRequest{2 * width, request.height.value_or(0)};
-}
-
-// Before each picture's art when several go to standard output, as head(1)
-// separates files; control characters of the name are not sent to a terminal.
-void writeHeader(const wxString& input, bool first)
-{
-    std::string name = utf8Of(readableName(shownNameOf(input)));
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    std::printf("%s==> %s <==\n", first ? "" : "\n", name.c_str());
-}
-
-// One picture's share of a batch's output while pictures are converted at
-// once: held until the pictures before it are out, then written as a run of
-// one picture at a time would have written it.
-struct heldPicture {
-    bool header = false;  // its art comes under a header, whose form depends on the pictures before it
-    std::string art;      // for standard output
-    std::string messages; // for standard error, worded as the log words them
-    bool converted = false;
-};
-
-// Art for standard output, kept in memory until its picture's turn.
-class heldArtTarget : public outputTarget, private byteSink {
-public:
-    heldArtTarget(std::string& into, const wxString& name) : art(into), shownName(name) {}
-    byteSink* open() override { return this; }
-    bool commit() override { return !failed; }
-
-private:
-    bool write(const char* data, std::size_t size) override
-    {
-        try {
-            art.append(data, size);
-            return true;
-        } catch (const std::bad_alloc&) {
-            art = std::string();
-            failed = true;
-            wxLogError("'%s': not enough memory to hold its art until the pictures before it are written.",
-                       shownName);
-            return false;
-        }
-    }
-    std::string& art;
-    wxString shownName;
-    bool failed = false;
-};
-
-// Standard output now, into a held picture, or a file.
-std::unique_ptr<outputTarget> targetFor(const wxString& input, const destination& to, heldPicture* held)
-{
-    const wxString shownName = readableName(shownNameOf(input));
-    if (to.output != standardStream)
-        return std::make_unique<fileTarget>(to.output);
-    if (held)
-        return std::make_unique<heldArtTarget>(held->art, shownName);
-    return std::make_unique<standardOutputTarget>(shownName);
-}
-
-// Converts one picture, writing to standard output as it goes, or, given
-// `held`, keeping what is meant for it there.
-bool convertOne(pictureLoader& loader, const pictureJob& picture, const commandRequest& request,
-                heldPicture* held = nullptr)
-{
-    const wxString& input = picture.input;
-    const destination& to = picture.to;
-    const std::optional<loadResult> loaded = loadInput(loader, picture, gridToAskFor(request, to));
-    if (!loaded)
-        return false;
-    // Sized by the whole picture, whose size comes back with a grid too.
-    const artSize size = chooseArtSize(sizeRequest{request.width, request.height, to.terminal}, int(loaded->width),
-                                       int(loaded->height));
-    conversionRequest job;
-    job.rows = size.rows;
-    job.columns = 2 * size.width;
-    job.cutoffs = request.cutoffs;
-    job.light = request.light;
-    job.dark = request.dark;
-    job.format = request.format;
-    job.colours = request.colours;
-    const std::unique_ptr<outputTarget> target = targetFor(input, to, held);
-    if (to.header && held)
-        held->header = true;
-    else if (to.header)
-        writeHeader(input, to.firstHeader);
-    const conversionStatus status = convertPicture(loaded->picture, job, *target);
-    reportFailure(status, shownNameOf(input), job);
-    return status == conversionStatus::converted;
-}
-
-// A message as a plain line for standard error, without a time stamp;
-// nothing for the debugging levels.
-std::string logLine(wxLogLevel level, const wxString& message)
-{
-    if (level > wxLOG_Message)
-        return std::string();
-    return "tessarine-convert: " + std::string(utf8Of(message).c_str()) + "\n";
-}
-
 class plainStderrLog : public wxLog {
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
@@ -527,152 +330,6 @@ protected:
         std::fputs(logLine(level, message).c_str(), stderr);
     }
 };
-
-// A worker's log: its messages join those of the picture it converts. The
-// toolkit would otherwise keep a thread's messages until the main thread is
-// idle, which in this program it never is.
-class heldLog : public wxLog {
-public:
-    void holdIn(std::string* messages) { into = messages; }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        if (into)
-            *into += logLine(level, message);
-        else
-            std::fputs(logLine(level, message).c_str(), stderr);
-    }
-
-private:
-    std::string* into = nullptr;
-};
-
-void showProgress(std::size_t done, std::size_t total, const wxString& name)
-{
-    const wxString shown = name == standardStream ? standardInputName : wxFileName(name).GetFullName();
-    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, utf8Of(readableName(shown)).c_str());
-    if (done == total)
-        std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
-// Shares a batch's pictures out to the workers in input order and hands
-// their results back in the same order. No picture is started until it lies
-// within `window` of the next one to be written, so that at most `window`
-// pictures' results are held at once, however late the earliest one comes.
-// Nothing is handed out before start().
-class batchTurns {
-public:
-    explicit batchTurns(std::vector<pictureJob> pictures) : jobs(std::move(pictures)), results(jobs.size()) {}
-
-    // Before start(): a picture whose result is already known, or a file to
-    // read a picture from instead of its name.
-    void settle(std::size_t index, heldPicture result)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        results[index] = std::move(result);
-    }
-    void readFrom(std::size_t index, const wxString& file)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        jobs[index].readFrom = file;
-        jobs[index].copyStandardInput = false;
-    }
-
-    void start(std::size_t chosenWindow)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        window = chosenWindow;
-        changed.notify_all();
-    }
-
-    // The next picture to convert, as its index and its own copy of the job;
-    // nothing once all are taken.
-    std::optional<std::pair<std::size_t, pictureJob>> take()
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [this] {
-            while (next < jobs.size() && results[next])
-                ++next;
-            return next == jobs.size() || next < written + window;
-        });
-        if (next == jobs.size())
-            return std::nullopt;
-        const std::size_t index = next++;
-        return std::pair{index, std::move(jobs[index])};
-    }
-
-    void finish(std::size_t index, heldPicture result)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        results[index] = std::move(result);
-        changed.notify_all();
-    }
-
-    // Picture `index`'s result, once it is there; pictures are collected in
-    // input order, each after the one before it was written.
-    heldPicture collect(std::size_t index)
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return results[index].has_value(); });
-        heldPicture result = std::move(*results[index]);
-        results[index].reset();
-        return result;
-    }
-
-    void writtenUpTo(std::size_t index)
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        written = index + 1;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<pictureJob> jobs;
-    std::vector<std::optional<heldPicture>> results;
-    std::size_t next = 0;
-    std::size_t written = 0;
-    std::size_t window = 0;
-};
-
-// A worker converts the pictures it takes with its own decoder, its own copy
-// of the request and its own log: toolkit strings and pictures are not safe
-// to share between threads, not even to read (a string caches conversions).
-void convertTaken(batchTurns& turns, const commandRequest request)
-{
-    heldLog log;
-    wxLog::SetThreadActiveTarget(&log);
-    {
-        pictureLoader loader(loadLimits{request.maxPixels});
-        while (std::optional<std::pair<std::size_t, pictureJob>> taken = turns.take()) {
-            heldPicture held;
-            log.holdIn(&held.messages);
-            held.converted = convertOne(loader, taken->second, request, &held);
-            log.holdIn(nullptr);
-            turns.finish(taken->first, std::move(held));
-        }
-    }
-    wxLog::SetThreadActiveTarget(nullptr);
-}
-
-// Writes a held picture as converting it there and then would have: the
-// header and art to standard output, then its messages.
-bool writeHeld(const wxString& input, const heldPicture& held, bool firstHeader)
-{
-    if (held.header)
-        writeHeader(input, firstHeader);
-    bool written = true;
-    if (!held.art.empty()) {
-        standardOutputTarget out(readableName(shownNameOf(input)));
-        written = out.open()->write(held.art.data(), held.art.size()) && out.commit();
-    }
-    std::fwrite(held.messages.data(), 1, held.messages.size(), stderr);
-    std::fflush(stderr);
-    return held.converted && written;
-}
 
 std::vector<pictureJob> jobsOf(const wxArrayString& inputs, const commandRequest& request, bool intoFolder,
                                const destination& to)
@@ -684,77 +341,6 @@ std::vector<pictureJob> jobsOf(const wxArrayString& inputs, const commandRequest
         jobs.push_back(job);
     }
     return jobs;
-}
-
-// One picture after another, each written as it is converted; the failures.
-int convertInOrder(std::vector<pictureJob> jobs, const commandRequest& request, bool progress)
-{
-    pictureLoader loader(loadLimits{request.maxPixels});
-    bool firstHeader = true;
-    int failures = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        jobs[i].to.firstHeader = firstHeader;
-        if (convertOne(loader, jobs[i], request))
-            firstHeader = false;
-        else
-            ++failures;
-        if (progress)
-            showProgress(i + 1, jobs.size(), jobs[i].input);
-    }
-    return failures;
-}
-
-// Standard input is read once, before the workers start: a failed copy is the
-// picture's whole result, its messages kept for its turn.
-void copyStandardInput(batchTurns& turns, std::size_t index, temporaryPictureCopy& copy)
-{
-    heldPicture failed;
-    heldLog capture;
-    capture.holdIn(&failed.messages);
-    wxLog* const previous = wxLog::SetActiveTarget(&capture);
-    const bool copied = copy.copyFrom(STDIN_FILENO);
-    wxLog::SetActiveTarget(previous);
-    if (!copied) {
-        turns.settle(index, std::move(failed));
-        return;
-    }
-    turns.readFrom(index, copy.path());
-}
-
-// Up to `workers` pictures at once, written in input order; the failures.
-int convertAtOnce(const std::vector<pictureJob>& jobs, const commandRequest& request, bool progress,
-                  std::size_t workers)
-{
-    batchTurns turns(jobs);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < workers; ++i) {
-        try {
-            threads.emplace_back(convertTaken, std::ref(turns), request);
-        } catch (const std::system_error&) {
-            break; // the system has no more threads to give; those started do the work
-        }
-    }
-    if (threads.empty())
-        return convertInOrder(jobs, request, progress);
-    temporaryPictureCopy piped;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].copyStandardInput)
-            copyStandardInput(turns, i, piped);
-    turns.start(threads.size());
-    bool firstHeader = true;
-    int failures = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (writeHeld(jobs[i].input, turns.collect(i), firstHeader))
-            firstHeader = false;
-        else
-            ++failures;
-        turns.writtenUpTo(i);
-        if (progress)
-            showProgress(i + 1, jobs.size(), jobs[i].input);
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    return failures;
 }
 
 // The command line as text, each argument's bytes kept exactly (see
