@@ -6,6 +6,7 @@
 // only this process.
 
 #include "decoderProtocol.h"
+#include "descriptorIo.h"
 #include "pictureDecoding.h"
 #include "pictureHandlers.h"
 
@@ -27,36 +28,6 @@
 namespace {
 
 constexpr int channel = 3;
-
-bool readAll(void* data, std::size_t size)
-{
-    char* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = read(channel, at, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        at += got;
-        size -= std::size_t(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void* data, std::size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t done = write(fd, at, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        at += done;
-        size -= std::size_t(done);
-    }
-    return true;
-}
 
 // Limits for one picture. The address-space limit keeps a decoder that
 // allocates beyond what the header said from taking the machine's memory;
@@ -137,11 +108,11 @@ bool sendReply(decoderProtocol::reply& answer, const std::string& reason, int pi
 bool serveOne()
 {
     decoderProtocol::request asked;
-    if (!readAll(&asked, sizeof asked) || asked.magic != decoderProtocol::magic ||
+    if (!readAll(channel, &asked, sizeof asked) || asked.magic != decoderProtocol::magic ||
         asked.pathBytes > decoderProtocol::maxPathBytes)
         return false;
     std::string path(asked.pathBytes, '\0');
-    if (!readAll(path.data(), path.size()) || path.find('\0') != std::string::npos)
+    if (!readAll(channel, path.data(), path.size()) || path.find('\0') != std::string::npos)
         return false;
 
     limitMemory(asked.maxPixels);

@@ -1,5 +1,7 @@
 #include "fileAccess.h"
 
+#include "descriptorIo.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -74,17 +76,6 @@ bool readLink(const std::string& link, std::string& linkTarget, int& error)
 // ----------------------------------------------------------------------------
 // reading
 // ----------------------------------------------------------------------------
-
-class descriptorCloser {
-public:
-    explicit descriptorCloser(int opened) : descriptor(opened) {}
-    ~descriptorCloser() { close(descriptor); }
-    descriptorCloser(const descriptorCloser&) = delete;
-    descriptorCloser& operator=(const descriptorCloser&) = delete;
-
-private:
-    int descriptor;
-};
 
 readStatus kindOf(mode_t mode)
 {
@@ -281,7 +272,7 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
         reason = errno;
         return openFailure(name, reason);
     }
-    const descriptorCloser closer(descriptor);
+    const ownedDescriptor closer(descriptor);
     struct stat info;
     if (fstat(descriptor, &info) != 0) {
         reason = errno;
@@ -521,21 +512,13 @@ bool atomicFileSink::write(const char* data, std::size_t size)
     sigpipeHeld held(direct);
     // A short write (a disk filling up) is retried, so that the failure comes
     // with its real reason instead of passing unnoticed.
-    while (size > 0) {
-        const ssize_t done = ::write(descriptor, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            const int error = done < 0 ? errno : EIO;
-            if (error == EPIPE)
-                held.sawBrokenPipe();
-            fail(error);
-            return false;
-        }
-        data += done;
-        size -= std::size_t(done);
-    }
-    return true;
+    if (writeAll(descriptor, data, size))
+        return true;
+    const int error = errno;
+    if (error == EPIPE)
+        held.sawBrokenPipe();
+    fail(error);
+    return false;
 }
 
 bool atomicFileSink::commit()

@@ -1,6 +1,7 @@
 #include "pictureLoader.h"
 
 #include "decoderProtocol.h"
+#include "descriptorIo.h"
 #include "fileAccess.h"
 #include "textBytes.h"
 
@@ -109,23 +110,6 @@ readOutcome receiveAll(int fd, void* data, std::size_t size, steadyClock::time_p
     }
     return readOutcome::complete;
 }
-
-class descriptor {
-public:
-    descriptor() = default;
-    ~descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    descriptor(const descriptor&) = delete;
-    descriptor& operator=(const descriptor&) = delete;
-    int* address() { return &fd; }
-    int get() const { return fd; }
-
-private:
-    int fd = -1;
-};
 
 bool readExactly(int fd, unsigned char* into, std::uint64_t size, std::uint64_t offset)
 {
@@ -314,7 +298,7 @@ loadResult pictureLoader::exchange(const std::string& pathBytes, const gridReque
     }
     const auto deadline = steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
     decoderProtocol::reply answer{};
-    descriptor pixels;
+    ownedDescriptor pixels;
     readOutcome got = readOutcome::closed;
     if (sendAll(channel, &asked, sizeof asked) && sendAll(channel, pathBytes.data(), pathBytes.size()))
         got = receiveAll(channel, &answer, sizeof answer, deadline, pixels.address());

@@ -1,5 +1,6 @@
 #include "temporaryPictureCopy.h"
 
+#include "descriptorIo.h"
 #include "textBytes.h"
 
 #include <wx/log.h>
@@ -64,22 +65,6 @@ ssize_t readSome(int fd, char* into, std::size_t size)
         pollfd watch{fd, POLLIN, 0};
         poll(&watch, 1, -1);
     }
-}
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put == 0)
-            errno = ENOSPC;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= std::size_t(put);
-    }
-    return true;
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// File descriptors without the usual loops: owning one, and writing or
+// reading a whole block through the interruptions and short transfers that
+// pipes, sockets and signals bring.
+#pragma once
+
+#include <cstddef>
+
+// Closes its descriptor when it goes; -1 owns nothing.
+class ownedDescriptor {
+public:
+    ownedDescriptor() = default;
+    explicit ownedDescriptor(int fd) : descriptor(fd) {}
+    ~ownedDescriptor();
+    ownedDescriptor(const ownedDescriptor&) = delete;
+    ownedDescriptor& operator=(const ownedDescriptor&) = delete;
+
+    int get() const { return descriptor; }
+    // For calls that hand a descriptor back through a pointer.
+    int* address() { return &descriptor; }
+
+private:
+    int descriptor = -1;
+};
+
+// Writes all `size` bytes. On failure errno says why (EIO for a write that
+// made no progress).
+bool writeAll(int fd, const void* data, std::size_t size);
+
+// Reads exactly `size` bytes; false at an error or an end before that.
+bool readAll(int fd, void* data, std::size_t size);
