@@ -38,6 +38,10 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
 
+// The folder of the running program's file, links followed, as bytes; empty
+// when the system does not say. Installed files are found from it.
+std::string runningProgramFolder();
+
 // readSmallFile, with a failure reported once through the log.
 bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit);
 

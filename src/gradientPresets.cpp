@@ -1,8 +1,7 @@
 #include "gradientPresets.h"
 
+#include "fileAccess.h"
 #include "textBytes.h"
-
-#include <wx/stdpaths.h>
 
 #include <algorithm>
 #include <dirent.h>
@@ -17,13 +16,6 @@
 namespace {
 
 const std::string presetSuffix = ".grd";
-
-std::string runningProgramFolder()
-{
-    const std::string program = fileNameBytes(wxStandardPaths::Get().GetExecutablePath());
-    const std::size_t slash = program.rfind('/');
-    return slash == std::string::npos ? std::string() : program.substr(0, slash);
-}
 
 bool isRegularFile(const std::string& path)
 {

@@ -30,16 +30,6 @@ using steadyClock = std::chrono::steady_clock;
 
 constexpr int channelInDecoder = 3;
 
-std::string folderOfRunningProgram()
-{
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return std::string();
-    const std::string path(buffer, std::size_t(length));
-    return path.substr(0, path.rfind('/'));
-}
-
 // Waits until the channel can be read or the deadline passes.
 bool waitReadable(int fd, steadyClock::time_point deadline)
 {
@@ -202,7 +192,7 @@ std::string decoderProgramPath()
 {
     if (const char* chosen = std::getenv("TESSARINE_DECODER"); chosen && *chosen)
         return chosen;
-    const std::string folder = folderOfRunningProgram();
+    const std::string folder = runningProgramFolder();
     for (const std::string& candidate :
          {folder + "/tessarine-decode", folder + "/../libexec/tessarine/tessarine-decode"})
         if (isExecutableFile(candidate))
