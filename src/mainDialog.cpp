@@ -599,7 +599,7 @@ void mainDialogBox::openFiles(const wxArrayString& paths)
 void mainDialogBox::keyPressed(wxKeyEvent& event)
 {
     // In a text field Ctrl+V pastes text, as everywhere.
-    if (!isCtrlV(event) || wxDynamicCast(FindFocus(), wxTextCtrl)) {
+    if (!isCtrlV(event) || dynamic_cast<wxTextCtrl*>(FindFocus())) {
         event.Skip();
         return;
     }
