@@ -577,23 +577,19 @@ void mainDialogBox::openFiles(const wxArrayString& paths)
 {
     if (paths.empty())
         return;
-    if (paths.size() == 1) {
-        if (looksLikeGradientFile(paths[0]))
-            openGradient(paths[0]);
-        else
-            openPicture(paths[0]);
-        return;
-    }
     const auto picture = std::find_if_not(paths.begin(), paths.end(), looksLikeGradientFile);
+    const bool several = paths.size() > 1;
     if (picture == paths.end()) {
         openGradient(paths[0]);
-        wxLogMessage(_("%zu gradient files were dropped; only the first, '%s', was loaded."), paths.size(),
-                     readableName(paths[0]));
+        if (several)
+            wxLogMessage(_("%zu gradient files were dropped; only the first, '%s', was loaded."), paths.size(),
+                         readableName(paths[0]));
         return;
     }
     openPicture(*picture);
-    wxLogMessage(_("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
-                 readableName(*picture));
+    if (several)
+        wxLogMessage(_("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
+                     readableName(*picture));
 }
 
 void mainDialogBox::keyPressed(wxKeyEvent& event)
