@@ -1,5 +1,6 @@
 #include "descriptorIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -37,6 +38,22 @@ bool readAll(int fd, void* data, std::size_t size)
             return false;
         at += got;
         size -= std::size_t(got);
+    }
+    return true;
+}
+
+bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset)
+{
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = pread(fd, at, std::size_t(std::min<std::uint64_t>(size, 1 << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= std::uint64_t(got);
+        offset += std::uint64_t(got);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Closes its descriptor when it goes; -1 owns nothing.
 class ownedDescriptor {
@@ -28,3 +29,6 @@ bool writeAll(int fd, const void* data, std::size_t size);
 
 // Reads exactly `size` bytes; false at an error or an end before that.
 bool readAll(int fd, void* data, std::size_t size);
+
+// The same at `offset` of a file, leaving its position alone.
+bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset);

@@ -101,21 +101,6 @@ readOutcome receiveAll(int fd, void* data, std::size_t size, steadyClock::time_p
     return readOutcome::complete;
 }
 
-bool readExactly(int fd, unsigned char* into, std::uint64_t size, std::uint64_t offset)
-{
-    while (size > 0) {
-        const ssize_t got = pread(fd, into, std::size_t(std::min<std::uint64_t>(size, 1 << 30)), off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= std::uint64_t(got);
-        offset += std::uint64_t(got);
-    }
-    return true;
-}
-
 // The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
 // memfd must be sealed against writes and exactly as long as the picture.
 bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_t width, std::uint64_t height,
@@ -128,11 +113,11 @@ bool pictureFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_
     if (fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != bytes || seals < 0 || !(seals & F_SEAL_WRITE))
         return false;
     wxImage image(int(width), int(height), false);
-    if (!image.IsOk() || !readExactly(fd, image.GetData(), pixels * 3, 0))
+    if (!image.IsOk() || !readAllAt(fd, image.GetData(), pixels * 3, 0))
         return false;
     if (answer.hasAlpha) {
         image.SetAlpha();
-        if (!image.HasAlpha() || !readExactly(fd, image.GetAlpha(), pixels, pixels * 3))
+        if (!image.HasAlpha() || !readAllAt(fd, image.GetAlpha(), pixels, pixels * 3))
             return false;
     }
     if (answer.hasMask)
