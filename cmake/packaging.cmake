@@ -23,7 +23,7 @@ if(NOT decoderFromPrograms STREQUAL "../libexec/tessarine")
 endif()
 
 install(TARGETS tessarine tessarine-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tessarine-decode RUNTIME DESTINATION ${decoderFolder})
+install(TARGETS tessarine-decode tessarine-decode-grid RUNTIME DESTINATION ${decoderFolder})
 
 install(FILES data/tessarine.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/tessarine.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)

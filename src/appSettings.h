@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/iniText.h"
-#include "pictureLoader.h"
+#include "pixelLoader.h"
 
 #include <wx/string.h>
 

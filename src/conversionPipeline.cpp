@@ -1,7 +1,6 @@
 #include "conversionPipeline.h"
 
 #include "core/htmlPage.h"
-#include "imageOps.h"
 
 #include <wx/log.h>
 
@@ -36,9 +35,8 @@ bool standardOutputTarget::commit()
 
 namespace {
 
-bool writeGrid(const wxImage& working, conversionRequest& request, byteSink& out)
+bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
 {
-    const pixelGrid grid = gridOf(working);
     if (request.format == outputFormat::html)
         return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
     if (request.format == outputFormat::ansi)
@@ -49,13 +47,10 @@ bool writeGrid(const wxImage& working, conversionRequest& request, byteSink& out
 
 } // namespace
 
-conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target)
+conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target)
 {
     if (!gridSizeFits(request.columns, request.rows))
         return conversionStatus::gridTooLarge;
-    const wxImage working = makeWorkingCopy(picture, request.columns, request.rows);
-    if (picture.IsOk() && request.columns > 0 && request.rows > 0 && !working.IsOk())
-        return conversionStatus::outOfMemory;
     byteSink* out = target.open();
     if (!out)
         return conversionStatus::outputFailed;

@@ -1,7 +1,9 @@
 // The one way a picture becomes text art, shared by the dialog and the
-// command-line converter: check the grid, scale the picture to it, run the
-// chosen writer into an output, and commit the output. Each front end words
-// the returned status in its own message.
+// command-line converter: check the grid, run the chosen writer over the
+// picture's working copy into an output, and commit the output. Each front
+// end words the returned status in its own message. The dialog scales its
+// picture with convertPicture (imageOps); the converter's decoder hands over
+// the working copy itself.
 #pragma once
 
 #include "core/ansiArt.h"
@@ -9,7 +11,6 @@
 #include "core/textArt.h"
 #include "fileAccess.h"
 
-#include <wx/image.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -71,5 +72,6 @@ enum class conversionStatus {
     outputFailed, // the output could not be opened, written or committed (already reported)
 };
 
-// Converts `picture` (an invalid picture reads as black) into `target`.
-conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target);
+// Converts the working copy, request.columns x request.rows cells (a null
+// grid reads as black), into `target`.
+conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);

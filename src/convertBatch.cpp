@@ -135,7 +135,7 @@ void convertTaken(batchTurns& turns, const commandRequest request)
     heldLog log;
     wxLog::SetThreadActiveTarget(&log);
     {
-        pictureLoader loader(loadLimits{request.maxPixels});
+        pixelLoader loader(loadLimits{request.maxPixels});
         while (std::optional<std::pair<std::size_t, pictureJob>> taken = turns.take()) {
             heldPicture held;
             log.holdIn(&held.messages);
@@ -185,7 +185,7 @@ void copyStandardInput(batchTurns& turns, std::size_t index, temporaryPictureCop
 // One picture after another, each written as it is converted; the failures.
 int convertInOrder(std::vector<pictureJob> jobs, const commandRequest& request, bool progress)
 {
-    pictureLoader loader(loadLimits{request.maxPixels});
+    pixelLoader loader(loadLimits{request.maxPixels});
     bool firstHeader = true;
     int failures = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {

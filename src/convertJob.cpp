@@ -27,12 +27,12 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
     }
 }
 
-// The picture (or just `grid` of it, when the decoder can make it) from
-// `file`, or nothing when it could not be had (already reported).
-std::optional<loadResult> loadFile(pictureLoader& loader, const wxString& input, const wxString& file,
-                                   const gridRequest& grid)
+// The grid of the picture in `file`, or nothing when it could not be had
+// (already reported).
+std::optional<pixelLoad> loadFile(pixelLoader& loader, const wxString& input, const wxString& file,
+                                  const gridRequest& grid)
 {
-    loadResult loaded = loader.load(file, grid);
+    pixelLoad loaded = loader.load(file, grid);
     if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, shownNameOf(input)));
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<loadResult> loadFile(pictureLoader& loader, const wxString& input,
 
 // A picture from standard input copied when its turn comes lives in a
 // temporary copy just while it loads.
-std::optional<loadResult> loadInput(pictureLoader& loader, const pictureJob& job, const gridRequest& grid)
+std::optional<pixelLoad> loadInput(pixelLoader& loader, const pictureJob& job, const gridRequest& grid)
 {
     if (!job.copyStandardInput)
         return loadFile(loader, job.input, job.readFrom, grid);
@@ -52,17 +52,11 @@ std::optional<loadResult> loadInput(pictureLoader& loader, const pictureJob& job
     return loadFile(loader, job.input, copy.path(), grid);
 }
 
-// The grid to ask the decoder for, when the art's size does not depend on
-// the picture in any other way than the dialog's height rule; otherwise (and
-// for an empty grid, which needs no scaling) the whole picture.
-gridRequest gridToAskFor(const commandRequest& request, const destination& to)
+// The decoder sizes the art from the picture's size as chooseArtSize does
+// here, so that only the grid leaves it.
+sizeRequest sizeAskedFor(const commandRequest& request, const destination& to)
 {
-    if (!request.width && (request.height || to.terminal))
-        return gridRequest();
-    const long width = request.width.value_or(defaultWidthCharacters);
-    if (width <= 0 || (request.height && *request.height <= 0))
-        return gridRequest();
-    return gridRequest{2 * width, request.height.value_or(0)};
+    return sizeRequest{request.width, request.height, to.terminal};
 }
 
 // Art for standard output, kept in memory until its picture's turn.
@@ -122,17 +116,17 @@ void writeHeader(const wxString& input, bool first)
 
 // Converts one picture, writing to standard output as it goes, or, given
 // `held`, keeping what is meant for it there.
-bool convertOne(pictureLoader& loader, const pictureJob& picture, const commandRequest& request,
+bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request,
                 heldPicture* held)
 {
     const wxString& input = picture.input;
     const destination& to = picture.to;
-    const std::optional<loadResult> loaded = loadInput(loader, picture, gridToAskFor(request, to));
+    const sizeRequest sizes = sizeAskedFor(request, to);
+    const std::optional<pixelLoad> loaded = loadInput(loader, picture, gridRequest(sizes));
     if (!loaded)
         return false;
-    // Sized by the whole picture, whose size comes back with a grid too.
-    const artSize size = chooseArtSize(sizeRequest{request.width, request.height, to.terminal}, int(loaded->width),
-                                       int(loaded->height));
+    // Sized by the whole picture, whose size comes back with its grid.
+    const artSize size = chooseArtSize(sizes, int(loaded->width), int(loaded->height));
     conversionRequest job;
     job.rows = size.rows;
     job.columns = 2 * size.width;
@@ -146,7 +140,12 @@ bool convertOne(pictureLoader& loader, const pictureJob& picture, const commandR
         held->header = true;
     else if (to.header)
         writeHeader(input, to.firstHeader);
-    const conversionStatus status = convertPicture(loaded->picture, job, *target);
+    // No pixels for a grid the converters refuse or one without cells, which
+    // the pipeline then tells apart; none for want of memory in the decoder.
+    const conversionStatus status =
+        loaded->noMemoryForGrid
+            ? conversionStatus::outOfMemory
+            : convertGrid(pixelGridOf(loaded->pixels), job, *target);
     reportFailure(status, shownNameOf(input), job);
     return status == conversionStatus::converted;
 }

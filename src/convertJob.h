@@ -5,7 +5,7 @@
 #include "appSettings.h"
 #include "conversionPipeline.h"
 #include "core/conversionTypes.h"
-#include "pictureLoader.h"
+#include "pixelLoader.h"
 #include "terminalSize.h"
 
 #include <wx/log.h>
@@ -70,7 +70,7 @@ void writeHeader(const wxString& input, bool first);
 // Converts one picture, writing to standard output as it goes, or, given
 // `held`, keeping what is meant for it there. Failures are reported through
 // the log, naming the picture.
-bool convertOne(pictureLoader& loader, const pictureJob& picture, const commandRequest& request,
+bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request,
                 heldPicture* held = nullptr);
 
 // A message as a plain line for standard error, without a time stamp;

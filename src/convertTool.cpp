@@ -10,7 +10,7 @@
 #include "fileAccess.h"
 #include "gradientPresets.h"
 #include "imageOps.h"
-#include "pictureLoader.h"
+#include "pixelLoader.h"
 #include "temporaryPictureCopy.h"
 #include "terminalSize.h"
 #include "textBytes.h"
@@ -19,7 +19,6 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 

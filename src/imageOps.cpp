@@ -27,3 +27,13 @@ pixelGrid gridOf(const wxImage& image)
         return pixelGrid();
     return pixelGrid{image.GetWidth(), image.GetHeight(), image.GetData()};
 }
+
+conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target)
+{
+    if (!gridSizeFits(request.columns, request.rows))
+        return conversionStatus::gridTooLarge;
+    const wxImage working = makeWorkingCopy(picture, request.columns, request.rows);
+    if (picture.IsOk() && request.columns > 0 && request.rows > 0 && !working.IsOk())
+        return conversionStatus::outOfMemory;
+    return convertGrid(gridOf(working), request, target);
+}

@@ -2,6 +2,7 @@
 // filtered preview and the working copy a conversion reads.
 #pragma once
 
+#include "conversionPipeline.h"
 #include "core/textArt.h"
 
 #include <wx/image.h>
@@ -20,3 +21,7 @@ wxImage makeWorkingCopy(const wxImage& source, long columns, long rows);
 
 // A view of an image's RGB bytes; a null view for an invalid image.
 pixelGrid gridOf(const wxImage& image);
+
+// The dialog's conversion: `picture` (an invalid picture reads as black)
+// scaled to the request's grid and converted into `target`.
+conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target);

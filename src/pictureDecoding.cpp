@@ -1,6 +1,7 @@
 #include "pictureDecoding.h"
 
 #include "core/pictureHeader.h"
+#include "decoderChannel.h"
 #include "imageOps.h"
 #include "pictureHandlers.h"
 #include "streamingDecode.h"
@@ -123,11 +124,11 @@ wxImageHandler* handlerFor(wxInputStream& stream)
 // the toolkit's bytes.
 bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
 {
-    if (wanted.columns <= 0 || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
         return false;
     streamedGrid made;
-    const bool complete =
-        type == wxBITMAP_TYPE_JPEG ? jpegGridOf(stream, wanted, made) : pngGridOf(stream, wanted, made);
+    streamSource file(stream);
+    const bool complete = type == wxBITMAP_TYPE_JPEG ? jpegGridOf(file, wanted, made) : pngGridOf(file, wanted, made);
     stream.SeekI(0);
     if (!complete)
         return false;
@@ -147,12 +148,14 @@ bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest&
 // grid travels on.
 void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
 {
-    const long rows = gridRowsFor(wanted, long(result.width), long(result.height));
-    if (rows <= 0)
+    const gridSize cells = gridSizeFor(wanted, long(result.width), long(result.height));
+    if (cells.empty())
         return;
-    wxImage grid = makeWorkingCopy(result.picture, wanted.columns, rows);
-    if (!grid.IsOk())
-        return; // the converter meets the same shortage and says so
+    wxImage grid = makeWorkingCopy(result.picture, cells.columns, cells.rows);
+    if (!grid.IsOk()) {
+        result.noMemoryForGrid = true; // the converter says so
+        return;
+    }
     result.picture = grid;
     result.scaledToGrid = true;
 }
@@ -216,7 +219,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
     result.outcome = decoderProtocol::status::decoded;
-    if (wanted.columns > 0)
+    if (decoderProtocol::asksForGrid(wanted))
         scaleToGrid(wanted, result);
     return result;
 }
@@ -226,22 +229,9 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
 decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
-    // Non-blocking, so that a named pipe cannot hold the open; the checks are
-    // made on what was opened, not on the name.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.outcome = decoderProtocol::status::cannotOpen;
-        result.error = errno;
+    const int fd = decoderChannel::openPictureFile(path, result.outcome, result.error, result.fileMode);
+    if (fd < 0)
         return result;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.outcome = decoderProtocol::status::notRegular;
-        result.fileMode = info.st_mode;
-        close(fd);
-        return result;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     wxFile file(fd); // owns the descriptor from here
     wxFileInputStream stream(file);
     return decodeStream(stream, maxPixels, wanted);

@@ -20,6 +20,7 @@ struct decodeOutcome {
     std::string reason; // UTF-8
     wxImage picture;    // valid only when decoded
     bool scaledToGrid = false; // the picture is the grid asked for, not the whole picture
+    bool noMemoryForGrid = false; // decoded, but the grid asked for could not be made
 };
 
 // Needs the toolkit initialised and its image handlers registered. With a

@@ -9,11 +9,27 @@
 
 namespace {
 
-constexpr std::size_t inputChunk = 4096;
+constexpr std::size_t inputChunk = 65536;
+
+// The file's bytes in order.
+class sequentialReader {
+public:
+    explicit sequentialReader(byteSource& file) : source(file) {}
+    std::size_t read(void* into, std::size_t count)
+    {
+        const std::size_t got = source.readAt(offset, into, count);
+        offset += got;
+        return got;
+    }
+
+private:
+    byteSource& source;
+    std::uint64_t offset = 0;
+};
 
 struct streamSource {
     jpeg_source_mgr manager;
-    wxInputStream* stream;
+    sequentialReader* reader;
     bool ranOut;
     JOCTET buffer[inputChunk];
 };
@@ -33,7 +49,7 @@ boolean fillSource(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<streamSource*>(info->src);
     source->manager.next_input_byte = source->buffer;
-    source->manager.bytes_in_buffer = source->stream->Read(source->buffer, inputChunk).LastRead();
+    source->manager.bytes_in_buffer = source->reader->read(source->buffer, inputChunk);
     if (source->manager.bytes_in_buffer == 0) {
         source->ranOut = true;
         source->buffer[0] = 0xFF;
@@ -130,8 +146,8 @@ bool decodeGrid(jpeg_decompress_struct& info, streamSource& source, const gridRe
     jpeg_read_header(&info, TRUE);
     if (!handled(info))
         return false;
-    const long rows = gridRowsFor(wanted, long(info.image_width), long(info.image_height));
-    if (rows <= 0)
+    const gridSize cells = gridSizeFor(wanted, long(info.image_width), long(info.image_height));
+    if (cells.empty())
         return false;
     // The toolkit's choice: CMYK and YCCK come out as CMYK, everything else
     // as RGB.
@@ -143,8 +159,8 @@ bool decodeGrid(jpeg_decompress_struct& info, streamSource& source, const gridRe
         return false;
     made.pictureWidth = info.image_width;
     made.pictureHeight = info.image_height;
-    made.columns = std::uint32_t(wanted.columns);
-    made.rows = std::uint32_t(rows);
+    made.columns = std::uint32_t(cells.columns);
+    made.rows = std::uint32_t(cells.rows);
     scaler = std::make_unique<gridScaler>(made.pictureWidth, made.pictureHeight, made.columns, made.rows);
     if (info.out_color_space == JCS_CMYK)
         rgbRow.resize(std::size_t(info.output_width) * 3);
@@ -155,7 +171,7 @@ bool decodeGrid(jpeg_decompress_struct& info, streamSource& source, const gridRe
 }
 
 struct pngReading {
-    wxInputStream* stream;
+    sequentialReader* reader;
     bool warned;
     std::jmp_buf back;
 };
@@ -167,7 +183,7 @@ extern "C" {
 void readPng(png_structp png, png_bytep into, png_size_t length)
 {
     auto* reading = static_cast<pngReading*>(png_get_io_ptr(png));
-    if (reading->stream->Read(into, length).LastRead() != length)
+    if (reading->reader->read(into, length) != length)
         png_error(png, "cut short");
 }
 
@@ -197,8 +213,8 @@ bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, s
     png_get_IHDR(png, info, &width, &height, &depth, &colours, &interlace, nullptr, nullptr);
     if (interlace != PNG_INTERLACE_NONE)
         return false;
-    const long rows = gridRowsFor(wanted, long(width), long(height));
-    if (rows <= 0)
+    const gridSize cells = gridSizeFor(wanted, long(width), long(height));
+    if (cells.empty())
         return false;
     // The toolkit's transformations: 8-bit RGB, with alpha when the file has
     // an alpha channel or a transparent colour.
@@ -212,8 +228,8 @@ bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, s
         return false;
     made.pictureWidth = width;
     made.pictureHeight = height;
-    made.columns = std::uint32_t(wanted.columns);
-    made.rows = std::uint32_t(rows);
+    made.columns = std::uint32_t(cells.columns);
+    made.rows = std::uint32_t(cells.rows);
     scaler = std::make_unique<gridScaler>(width, height, made.columns, made.rows);
     row.resize(png_get_rowbytes(png, info));
     for (png_uint_32 y = 0; y < height; ++y) {
@@ -226,10 +242,11 @@ bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, s
 
 } // namespace
 
-bool pngGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made)
+bool pngGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made)
 {
+    sequentialReader reader(file);
     auto reading = std::make_unique<pngReading>();
-    reading->stream = &stream;
+    reading->reader = &reader;
     reading->warned = false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reading.get(), leavePng, notePngWarning);
     if (!png)
@@ -249,8 +266,9 @@ bool pngGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& m
     return true;
 }
 
-bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made)
+bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made)
 {
+    sequentialReader reader(file);
     jpeg_decompress_struct info{};
     failureExit failure{};
     info.err = jpeg_std_error(&failure.manager);
@@ -269,7 +287,7 @@ bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& 
         source->manager.term_source = endSource;
         source->manager.bytes_in_buffer = 0;
         source->manager.next_input_byte = nullptr;
-        source->stream = &stream;
+        source->reader = &reader;
         source->ranOut = false;
         info.src = &source->manager;
         complete = decodeGrid(info, *source, wanted, made, scaler, rgbRow);

@@ -1,12 +1,11 @@
 // Decoding a JPEG or PNG straight into a conversion's grid: libjpeg and
-// libpng with the toolkit's own settings, a JPEG decoding only the rows the
+// libpng with the toolkit's own settings, without the toolkit, a JPEG decoding only the rows the
 // grid reads, so that a small grid of a large picture costs little time and
 // memory, and neither holding more than the grid and a row.
 #pragma once
 
 #include "core/gridScale.h"
-
-#include <wx/stream.h>
+#include "core/pictureHeader.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +22,8 @@ struct streamedGrid {
 // make. False whenever that cannot be promised (a kind of file not handled
 // here, any warning or error of the decoder, no grid to make): the file then
 // goes the toolkit's way, which reads it again from the start.
-bool jpegGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made);
+// The file is read from its start to its end, in order.
+bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);
 
 // The same for a PNG: the toolkit's transformations, row by row.
-bool pngGridOf(wxInputStream& stream, const gridRequest& wanted, streamedGrid& made);
+bool pngGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);

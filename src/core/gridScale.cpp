@@ -6,16 +6,33 @@
 #include <algorithm>
 #include <climits>
 
-long gridRowsFor(const gridRequest& wanted, long pictureWidth, long pictureHeight)
+namespace {
+
+gridSize cellsAsked(const gridRequest& wanted, long pictureWidth, long pictureHeight)
 {
-    if (wanted.columns <= 0 || wanted.rows < 0 || pictureWidth <= 0 || pictureHeight <= 0 ||
-        pictureWidth > INT_MAX || pictureHeight > INT_MAX)
-        return 0;
+    if (wanted.sized) {
+        const artSize art = chooseArtSize(*wanted.sized, int(pictureWidth), int(pictureHeight));
+        // A width beyond half the longest line is refused below either way.
+        const long columns = art.width > 0 && art.width <= LONG_MAX / 2 ? 2 * art.width : 0;
+        return gridSize{columns, art.rows};
+    }
+    if (wanted.columns <= 0 || wanted.rows < 0)
+        return gridSize();
     const long rows =
         wanted.rows > 0 ? wanted.rows : heightLinesFor(wanted.columns / 2, int(pictureWidth), int(pictureHeight));
-    if (rows <= 0 || rows > INT_MAX || wanted.columns > INT_MAX || !gridSizeFits(wanted.columns, rows))
-        return 0;
-    return rows;
+    return gridSize{wanted.columns, rows};
+}
+
+} // namespace
+
+gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > INT_MAX || pictureHeight > INT_MAX)
+        return gridSize();
+    const gridSize cells = cellsAsked(wanted, pictureWidth, pictureHeight);
+    if (cells.empty() || cells.rows > INT_MAX || cells.columns > INT_MAX || !gridSizeFits(cells.columns, cells.rows))
+        return gridSize();
+    return cells;
 }
 
 gridScaler::gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t gridColumns,

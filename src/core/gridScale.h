@@ -5,21 +5,38 @@
 // need to be decoded, and only the grid is held.
 #pragma once
 
+#include "outputSize.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 // A conversion's grid; rows 0 asks for the rows that keep the picture's shape
-// at columns / 2 characters, as the converter sizes it.
+// at columns / 2 characters. With `sized`, the grid is instead the art's size
+// chosen from the picture's as the command-line converter chooses it, so that
+// only the grid needs to leave the decoder whatever sizes were given.
 struct gridRequest {
+    gridRequest() = default;
+    gridRequest(long gridColumns, long gridRows) : columns(gridColumns), rows(gridRows) {}
+    explicit gridRequest(const sizeRequest& fromPicture) : sized(fromPicture) {}
+
     long columns = 0;
     long rows = 0;
+    std::optional<sizeRequest> sized;
 };
 
-// The rows of `wanted` for a picture of that size; 0 when there is no grid to
-// make (no columns, or a grid the converters refuse).
-long gridRowsFor(const gridRequest& wanted, long pictureWidth, long pictureHeight);
+// A grid's cells; 0 x 0 when there is no grid to make.
+struct gridSize {
+    long columns = 0;
+    long rows = 0;
+    bool empty() const { return columns <= 0 || rows <= 0; }
+};
+
+// The grid `wanted` asks for from a picture of that size; empty when there is
+// none to make (no cells, or a grid the converters refuse).
+gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureHeight);
 
 class gridScaler {
 public:

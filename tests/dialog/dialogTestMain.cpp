@@ -49,7 +49,9 @@ void hideDesktopApplications()
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0); // the decoder of this build
+    // The decoders of this build.
+    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);
+    setenv("TESSARINE_GRID_DECODER", TESSARINE_GRID_DECODER_PATH, 0);
     hideDesktopApplications();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -12,7 +12,9 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0); // the decoder of this build
+    // The decoders of this build.
+    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);
+    setenv("TESSARINE_GRID_DECODER", TESSARINE_GRID_DECODER_PATH, 0);
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;

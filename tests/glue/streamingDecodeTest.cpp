@@ -118,10 +118,11 @@ std::vector<unsigned char> toolkitGrid(const wxImage& whole, int columns, int ro
     return bytesOf(whole.Scale(columns, rows));
 }
 
-struct gridSize {
-    int columns;
-    int rows;
-};
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Grids that pick the nearest-pixel method (odd sizes, one cell, a single
 // row or column, larger than the picture) and every block average that the
@@ -169,10 +170,11 @@ protected:
         wxImage whole;
         ASSERT_TRUE(whole.LoadFile(path, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG)) << what;
         for (const gridSize& grid : gridsFor(whole.GetWidth(), whole.GetHeight())) {
-            wxFileInputStream stream(path);
+            const std::string bytes = contentsOf(path);
+            memorySource file(bytes);
             streamedGrid made;
             const gridRequest wanted{grid.columns, grid.rows};
-            ASSERT_TRUE(png ? pngGridOf(stream, wanted, made) : jpegGridOf(stream, wanted, made))
+            ASSERT_TRUE(png ? pngGridOf(file, wanted, made) : jpegGridOf(file, wanted, made))
                 << what << " at " << grid.columns << " x " << grid.rows;
             EXPECT_EQ(made.pictureWidth, std::uint32_t(whole.GetWidth()));
             EXPECT_EQ(made.pictureHeight, std::uint32_t(whole.GetHeight()));
@@ -272,11 +274,6 @@ TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
     }
 }
 
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Files the streaming path leaves to the toolkit come back as the grid of
 // the whole picture the decoder would give, or fail as they always did.
@@ -316,11 +313,12 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
     for (const auto& file : cases) {
         if (!file.contents.empty())
             std::ofstream(file.path, std::ios::binary) << file.contents;
-        wxFileInputStream stream(file.path);
+        const std::string contents = contentsOf(file.path);
+        memorySource source(contents);
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
         if (file.leftToToolkit) {
-            EXPECT_FALSE(isPng ? pngGridOf(stream, gridRequest{40, 30}, made) : jpegGridOf(stream, gridRequest{40, 30}, made))
+            EXPECT_FALSE(isPng ? pngGridOf(source, gridRequest{40, 30}, made) : jpegGridOf(source, gridRequest{40, 30}, made))
                 << file.name;
         }
 
@@ -335,9 +333,8 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
     }
 }
 
-// Through the decoder process, as the converter asks: rows from the picture's
-// shape, other formats scaled in the decoder too, and a grid the converters
-// refuse leaving the whole picture to them.
+// Through the decoder processes, as the converter asks: rows from the
+// picture's shape, and a grid the converters refuse leaving no pixels.
 TEST_F(streamingDecodeTest, loaderBringsBackTheConvertersGrid)
 {
     const wxImage source = pattern(301, 203);
@@ -361,10 +358,12 @@ TEST_F(streamingDecodeTest, loaderBringsBackTheConvertersGrid)
             EXPECT_TRUE(bytesOf(loaded.picture) == toolkitGrid(whole, int(wanted.columns), int(rows))) << path;
         }
 
+    // A grid the converters refuse: the picture's size, and no pixels.
     const loadResult refused = loader.load(wxString::FromUTF8(jpeg), gridRequest{2000000000, 2000000000});
     ASSERT_EQ(refused.status, loadStatus::loaded);
     EXPECT_FALSE(refused.scaledToGrid);
-    EXPECT_EQ(refused.picture.GetWidth(), 301);
+    EXPECT_FALSE(refused.picture.IsOk());
+    EXPECT_EQ(refused.width, 301u);
     const loadResult plain = loader.load(wxString::FromUTF8(jpeg));
     EXPECT_FALSE(plain.scaledToGrid);
     EXPECT_EQ(plain.picture.GetHeight(), 203);
