@@ -2,6 +2,7 @@
 // the same picture, size, cutoffs and ramps.
 #include "dialogFixture.h"
 
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include <cstdlib>
@@ -41,6 +42,9 @@ struct toolCase {
     const char* width;  // typed into the dialog's width field; empty: as loaded
     const char* height; // typed into the dialog's height field; empty: as loaded
     bool html;
+    // The converter's grid comes from the grid decoder for a PNG or JPEG and
+    // from the full decoder for the other formats.
+    const char* file;
 };
 
 void PrintTo(const toolCase& c, std::ostream* out)
@@ -55,7 +59,11 @@ TEST_P(convertToolTest, givesTheDialogsBytes)
     const toolCase& c = GetParam();
     writeConfig("LightGradient=.:-=+\nDarkGradient=@%#*\nTextEditor= \nWebBrowser= \n");
     openDialog();
-    loadPicture(testPicture(c.pictureWidth, c.pictureHeight));
+    const std::string picture = folder + "/" + c.file;
+    const wxString extension = wxFileName(c.file).GetExt();
+    ASSERT_TRUE(testPicture(c.pictureWidth, c.pictureHeight)
+                    .SaveFile(wxString::FromUTF8(picture), wxImage::FindHandler(extension, wxBITMAP_TYPE_ANY)->GetType()));
+    openImage(picture);
     if (*c.width)
         field(1056)->SetValue(c.width);
     if (*c.height)
@@ -69,7 +77,7 @@ TEST_P(convertToolTest, givesTheDialogsBytes)
         command += std::string(" --width=") + c.width;
     if (*c.height)
         command += std::string(" --height=") + c.height;
-    command += " --output='" + folder + "/tool.out' '" + folder + "/picture.png'";
+    command += " --output='" + folder + "/tool.out' '" + picture + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string fromTool = readFileBytes(folder + "/tool.out");
     EXPECT_EQ(fromTool.size(), fromDialog.size());
@@ -77,12 +85,15 @@ TEST_P(convertToolTest, givesTheDialogsBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(fixtures, convertToolTest,
-                         testing::Values(toolCase{"defaultSizeText", 640, 480, "", "", false},
-                                         toolCase{"oddSizeText", 7, 10, "", "", false},
-                                         toolCase{"blockAverageText", 400, 300, "100", "150", false},
-                                         toolCase{"upscaledText", 5, 3, "9", "11", false},
-                                         toolCase{"defaultSizeHtml", 800, 600, "", "", true},
-                                         toolCase{"upscaledHtml", 3, 2, "4", "5", true}),
+                         testing::Values(toolCase{"defaultSizeText", 640, 480, "", "", false, "picture.png"},
+                                         toolCase{"oddSizeText", 7, 10, "", "", false, "picture.png"},
+                                         toolCase{"blockAverageText", 400, 300, "100", "150", false, "picture.png"},
+                                         toolCase{"upscaledText", 5, 3, "9", "11", false, "picture.png"},
+                                         toolCase{"defaultSizeHtml", 800, 600, "", "", true, "picture.png"},
+                                         toolCase{"upscaledHtml", 3, 2, "4", "5", true, "picture.png"},
+                                         toolCase{"jpegText", 640, 480, "", "", false, "picture.jpg"},
+                                         toolCase{"bmpBlockAverageText", 400, 300, "100", "150", false, "picture.bmp"},
+                                         toolCase{"bmpOddSizeHtml", 7, 10, "", "", true, "picture.bmp"}),
                          [](const testing::TestParamInfo<toolCase>& fixture) { return fixture.param.name; });
 
 } // namespace

@@ -271,6 +271,56 @@ TEST_F(pictureLoaderTest, theLimitComesFromTheCaller)
     EXPECT_EQ(int(enough.load(path("wide.png")).status), int(loadStatus::loaded));
 }
 
+// Grids of JPEGs and PNGs come from the grid decoder alone, other grids and
+// whole pictures from the full decoder. A grid decoder that dies or hangs
+// fails that picture like the full one; one that is missing only leaves its
+// grids to the full decoder.
+TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
+{
+    const wxImage picture = pattern(40, 30);
+    writeBytes(path("p.png"), encoded(picture, wxBITMAP_TYPE_PNG));
+    writeBytes(path("p.jpg"), encoded(picture, wxBITMAP_TYPE_JPEG));
+    writeBytes(path("p.bmp"), encoded(picture, wxBITMAP_TYPE_BMP));
+    writeBytes(path("dies.sh"), "#!/bin/sh\nkill -SEGV $$\n");
+    writeBytes(path("hangs.sh"), "#!/bin/sh\nexec sleep 30\n");
+    chmod(path("dies.sh").c_str(), 0755);
+    chmod(path("hangs.sh").c_str(), 0755);
+    const gridRequest grid{8, 6};
+    const std::string missing = path("no such decoder");
+    const struct {
+        const char* file;
+        bool asGrid;
+        std::string fullDecoder; // empty: this build's
+        std::string gridDecoder;
+        loadStatus expected;
+    } cases[] = {
+        {"p.png", true, missing, "", loadStatus::loaded},
+        {"p.jpg", true, missing, "", loadStatus::loaded},
+        {"p.bmp", true, missing, "", loadStatus::noDecoder},
+        {"p.png", false, missing, "", loadStatus::noDecoder},
+        {"p.bmp", true, "", missing, loadStatus::loaded},
+        {"p.png", true, "", missing, loadStatus::loaded},
+        {"p.png", true, "", path("dies.sh"), loadStatus::decoderStopped},
+        {"p.jpg", true, "", path("hangs.sh"), loadStatus::timedOut},
+    };
+    const std::string realFull = std::getenv("TESSARINE_DECODER");
+    const std::string realGrid = std::getenv("TESSARINE_GRID_DECODER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.asGrid ? " as a grid" : " whole") + ", full decoder " +
+                     c.fullDecoder + ", grid decoder " + c.gridDecoder);
+        setenv("TESSARINE_DECODER", (c.fullDecoder.empty() ? realFull : c.fullDecoder).c_str(), 1);
+        setenv("TESSARINE_GRID_DECODER", (c.gridDecoder.empty() ? realGrid : c.gridDecoder).c_str(), 1);
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
+        const loadResult result = loader.load(path(c.file), c.asGrid ? grid : gridRequest());
+        EXPECT_EQ(int(result.status), int(c.expected));
+        if (c.expected == loadStatus::loaded) {
+            EXPECT_EQ(result.picture.GetWidth(), c.asGrid ? 8 : 40);
+        }
+    }
+    setenv("TESSARINE_DECODER", realFull.c_str(), 1);
+    setenv("TESSARINE_GRID_DECODER", realGrid.c_str(), 1);
+}
+
 // A decoder that dies or hangs is one failed picture; the next picture gets a
 // fresh decoder.
 TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)

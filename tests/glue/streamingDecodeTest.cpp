@@ -370,3 +370,46 @@ TEST_F(streamingDecodeTest, loaderBringsBackTheConvertersGrid)
 }
 
 } // namespace
+
+namespace {
+
+// Sized from the picture as the converter sizes its art: the grid decoder
+// makes a JPEG's or PNG's grid, the full decoder a BMP's, each the toolkit's
+// grid at the size chooseArtSize gives; sizes without a grid bring no pixels.
+TEST_F(streamingDecodeTest, gridsSizedFromThePictureAreTheToolkits)
+{
+    const wxImage source = pattern(301, 203);
+    const std::string jpeg = folder + "/picture.jpg";
+    writeJpeg(jpeg, source, streamedStyles[0]);
+    const std::string png = folder + "/picture.png";
+    const std::string bmp = folder + "/picture.bmp";
+    ASSERT_TRUE(source.SaveFile(png, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(source.SaveFile(bmp, wxBITMAP_TYPE_BMP));
+    const sizeRequest sized[] = {
+        sizeRequest{50, std::nullopt, std::nullopt}, sizeRequest{std::nullopt, 20, std::nullopt},
+        sizeRequest{7, 3, std::nullopt},             sizeRequest{std::nullopt, std::nullopt, terminalArea{80, 24}},
+        sizeRequest{},                               sizeRequest{std::nullopt, std::nullopt, terminalArea{1, 1}},
+    };
+    pictureLoader loader;
+    for (const std::string& path : {jpeg, png, bmp}) {
+        wxImage whole;
+        ASSERT_TRUE(whole.LoadFile(path));
+        for (const sizeRequest& size : sized) {
+            const artSize art = chooseArtSize(size, 301, 203);
+            SCOPED_TRACE(path + " at " + std::to_string(art.width) + " x " + std::to_string(art.rows));
+            const loadResult loaded = loader.load(wxString::FromUTF8(path), gridRequest(size));
+            ASSERT_EQ(loaded.status, loadStatus::loaded);
+            EXPECT_EQ(loaded.width, 301u);
+            ASSERT_TRUE(loaded.scaledToGrid);
+            EXPECT_TRUE(bytesOf(loaded.picture) == toolkitGrid(whole, int(2 * art.width), int(art.rows)));
+        }
+        for (const sizeRequest& none : {sizeRequest{0, std::nullopt, std::nullopt}, sizeRequest{1000000000, 1000000000, std::nullopt}}) {
+            const loadResult loaded = loader.load(wxString::FromUTF8(path), gridRequest(none));
+            ASSERT_EQ(loaded.status, loadStatus::loaded) << path;
+            EXPECT_EQ(loaded.height, 203u) << path;
+            EXPECT_FALSE(loaded.scaledToGrid || loaded.noMemoryForGrid || loaded.picture.IsOk()) << path;
+        }
+    }
+}
+
+} // namespace

@@ -46,6 +46,7 @@ expected=(
   usr/bin/tessarine
   usr/bin/tessarine-convert
   usr/libexec/tessarine/tessarine-decode
+  usr/libexec/tessarine/tessarine-decode-grid
   usr/share/applications/tessarine.desktop
   usr/share/icons/hicolor/48x48/apps/tessarine.png
   usr/share/icons/hicolor/128x128/apps/tessarine.png
@@ -78,19 +79,22 @@ newestRelease="$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' 
   fail "the newest release in data/tessarine.metainfo.xml.in is '$newestRelease', the program is $version: add the release"
 
 # --- Running the installed programs --------------------------------------------
-# The decoder must be found from the installed layout alone.
+# The decoders must be found from the installed layout alone.
 work="$scratch/work"
 mkdir "$work"
 cd "$work"
 installed="$root/usr/bin/tessarine-convert"
-[ "$(env -u TESSARINE_DECODER "$installed" --version)" = "tessarine-convert $version" ] ||
+[ "$(env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --version)" = "tessarine-convert $version" ] ||
   fail "the installed converter's --version is not 'tessarine-convert $version'"
 picture="$source/docs/dialog.png"
-env -u TESSARINE_DECODER "$installed" --width=24 -o installed.txt "$picture" ||
+env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --width=24 -o installed.txt "$picture" ||
   fail "the installed converter could not convert $picture"
-env -u TESSARINE_DECODER "$builtConverter" --width=24 -o built.txt "$picture"
+env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$builtConverter" --width=24 -o built.txt "$picture"
 [ -s installed.txt ] && cmp installed.txt built.txt ||
   fail "the installed converter's text differs from the build's"
+# A PNG's grid comes from the grid decoder, without the full one.
+env -u TESSARINE_GRID_DECODER TESSARINE_DECODER=/nonexistent "$installed" --width=24 -o grid.txt "$picture" &&
+  cmp grid.txt built.txt || fail "the installed converter does not find its grid decoder"
 
 # --- Bash completion ------------------------------------------------------------
 # Completed as bash would split the line (COMP_WORDBREAKS holds "="); presets
