@@ -26,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A small limit keeps each run fast; size bombs are the header checks'
     // business and are covered by the tests.
     decodePictureBytes(data, size, std::uint64_t(1) << 20);
+    // A grid takes a JPEG or PNG through the streaming decode of the grid
+    // decoder, and scales every other picture.
+    decodePictureBytes(data, size, std::uint64_t(1) << 20, gridRequest{37, 23});
     return 0;
 }

@@ -1420,7 +1420,11 @@ headerVerdict checkPnm(byteSource& source, std::uint64_t maxPixels)
     const textNumber widthWord = reader.word(), heightWord = reader.word();
     const bool hasMaximum = kind != '1' && kind != '4';
     textNumber maximum;
-    if (hasMaximum) {
+    // After a lone CR the toolkit's text reader holds the next character
+    // back; when that was the file's last, the comment check meets the end of
+    // the file, which fails the stream, and the maximum value reads as 0.
+    const bool maximumUnread = reader.endedByLoneCr && reader.position() + 1 >= source.size();
+    if (hasMaximum && !maximumUnread) {
         if (!reader.endedByLoneCr)
             reader.skipComments();
         maximum = reader.word();

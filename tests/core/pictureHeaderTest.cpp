@@ -516,6 +516,9 @@ TEST(pictureHeader, filesThatCrashTheDecoderAreMalformed)
         // After a lone CR the toolkit's comment check misses the comment: its first word is the maximum, 0.
         {"PNM comment after a lone CR read as the maximum", pictureFormat::pnm, "P5\n1\n8!u\r#p&P6\n8\r" + zeros(8),
             kind::malformed, 0, 0, "no maximum value"},
+        // The same, with the character after the CR the file's last: the maximum is never read, 0.
+        {"PNM maximum held back at the end of the file", pictureFormat::pnm, "P3\n63\r3\x1f\r3", kind::malformed, 0, 0,
+            "no maximum value"},
         {"PNM comment after CR LF skipped", pictureFormat::pnm, "P5\n1\n8\r\n#c\n8\n" + zeros(8), kind::fine, 1, 8},
         {"PNM comments recursing too deep", pictureFormat::pnm, "P6\n" + repeated("#\n", 1001) + "1 1\n255\n" + zeros(3),
             kind::malformed, 0, 0, "comment lines"},
