@@ -23,5 +23,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "$root/build-asan" -DTESSARINE_SANITIZE=ON
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
+# Line tables only, as in the sanitizer build: the tests need no more, and full
+# debug info adds over a quarter to the compile time. The flag stays in build/'s
+# cache; a build directory configured without it has full debug info.
 CTEST_ARGS=()
-run_suite "$root/build"
+run_suite "$root/build" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"

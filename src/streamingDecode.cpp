@@ -27,7 +27,7 @@ private:
     std::uint64_t offset = 0;
 };
 
-struct streamSource {
+struct jpegStreamSource {
     jpeg_source_mgr manager;
     sequentialReader* reader;
     bool ranOut;
@@ -47,7 +47,7 @@ void startSource(j_decompress_ptr) {}
 // file is then truncated, which the toolkit's way handles.
 boolean fillSource(j_decompress_ptr info)
 {
-    auto* source = reinterpret_cast<streamSource*>(info->src);
+    auto* source = reinterpret_cast<jpegStreamSource*>(info->src);
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = source->reader->read(source->buffer, inputChunk);
     if (source->manager.bytes_in_buffer == 0) {
@@ -61,7 +61,7 @@ boolean fillSource(j_decompress_ptr info)
 
 void skipSource(j_decompress_ptr info, long count)
 {
-    auto* source = reinterpret_cast<streamSource*>(info->src);
+    auto* source = reinterpret_cast<jpegStreamSource*>(info->src);
     while (count > long(source->manager.bytes_in_buffer)) {
         count -= long(source->manager.bytes_in_buffer);
         fillSource(info);
@@ -140,7 +140,7 @@ bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* 
     return true;
 }
 
-bool decodeGrid(jpeg_decompress_struct& info, streamSource& source, const gridRequest& wanted, streamedGrid& made,
+bool decodeGrid(jpeg_decompress_struct& info, jpegStreamSource& source, const gridRequest& wanted, streamedGrid& made,
                 std::unique_ptr<gridScaler>& scaler, std::vector<std::uint8_t>& rgbRow)
 {
     jpeg_read_header(&info, TRUE);
@@ -274,7 +274,7 @@ bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made)
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = leaveOnError;
     failure.manager.output_message = keepQuiet;
-    std::unique_ptr<streamSource> source = std::make_unique<streamSource>();
+    std::unique_ptr<jpegStreamSource> source = std::make_unique<jpegStreamSource>();
     std::unique_ptr<gridScaler> scaler;
     std::vector<std::uint8_t> rgbRow;
     volatile bool complete = false; // read after a longjmp

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string_view marker = "#GRADIENT_FILE";
+const std::string_view gradientMarker = "#GRADIENT_FILE";
 
 // The text ends at the first NUL or Ctrl-Z, and CR LF counts as one LF on
 // every platform, whether or not the C library's text mode would do it.
@@ -49,7 +49,7 @@ gradientPair parseGradientFile(std::string_view bytes)
         return utf8 ? std::string(part) : latin1ToUtf8(part);
     };
 
-    if (firstLine(text) != marker)
+    if (firstLine(text) != gradientMarker)
         return gradientPair{"*", characters(text)};
 
     const std::string_view rest = afterFirstLine(text);
@@ -58,5 +58,5 @@ gradientPair parseGradientFile(std::string_view bytes)
 
 bool isGradientFile(std::string_view bytes)
 {
-    return firstLine(plainText(bytes.substr(0, marker.size() + 2))) == marker;
+    return firstLine(plainText(bytes.substr(0, gradientMarker.size() + 2))) == gradientMarker;
 }

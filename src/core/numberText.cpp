@@ -15,26 +15,26 @@ constexpr long wholeMin = -2147483647L - 1;
 
 // The C library's isspace in the C locale. The user's locale must not widen
 // this set, so it is spelt out instead of asking <cctype>.
-bool isBlank(char c)
+bool isLeadingBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c)
+bool isDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-std::size_t skipBlanks(std::string_view text, std::size_t at)
+std::size_t skipLeadingBlanks(std::string_view text, std::size_t at)
 {
-    while (at < text.size() && isBlank(text[at]))
+    while (at < text.size() && isLeadingBlank(text[at]))
         ++at;
     return at;
 }
 
 std::size_t skipDigits(std::string_view text, std::size_t at)
 {
-    while (at < text.size() && isDigit(text[at]))
+    while (at < text.size() && isDecimalDigit(text[at]))
         ++at;
     return at;
 }
@@ -52,7 +52,7 @@ locale_t cLocale()
 
 long readWholeNumber(std::string_view text)
 {
-    std::size_t at = skipBlanks(text, 0);
+    std::size_t at = skipLeadingBlanks(text, 0);
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
         negative = text[at] == '-';
@@ -62,7 +62,7 @@ long readWholeNumber(std::string_view text)
     // is read without overflow and still lands on the nearest end.
     constexpr long long saturated = 2147483648LL;
     long long magnitude = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
+    for (; at < text.size() && isDecimalDigit(text[at]); ++at) {
         if (magnitude < saturated)
             magnitude = magnitude * 10 + (text[at] - '0');
     }
@@ -75,7 +75,7 @@ double readDecimalNumber(std::string_view text)
 {
     // The grammar is matched here so that strtod never sees what it would take
     // beyond decimal notation: hex ("0x1p4"), "inf", "nan".
-    const std::size_t start = skipBlanks(text, 0);
+    const std::size_t start = skipLeadingBlanks(text, 0);
     std::size_t at = start;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
         ++at;

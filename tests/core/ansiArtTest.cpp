@@ -85,16 +85,16 @@ std::vector<std::string> textLines(const std::string& text)
     return lines;
 }
 
-struct picture {
+struct colourPicture {
     int width, height;
     std::vector<unsigned char> rgb;
     pixelGrid grid() const { return pixelGrid{width, height, rgb.empty() ? nullptr : rgb.data()}; }
 };
 
-picture noise(int width, int height, unsigned seed)
+colourPicture colourNoise(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
-    picture p{width, height, std::vector<unsigned char>(std::size_t(width) * height * 3)};
+    colourPicture p{width, height, std::vector<unsigned char>(std::size_t(width) * height * 3)};
     for (unsigned char& b : p.rgb)
         b = static_cast<unsigned char>(random());
     return p;
@@ -113,7 +113,7 @@ std::string colourParameters(const unsigned char* pixel, const cutoffSet& cutoff
 
 struct artCase {
     const char* name;
-    picture source;
+    colourPicture source;
     long columns, rows;
     cutoffSet cutoffs;
     const char* light;
@@ -127,17 +127,18 @@ struct artCase {
 TEST(ansiArt, decodesToTheTextsCharactersInThePixelsColours)
 {
     const artCase cases[] = {
-        {"trueColour", noise(9, 7, 1), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
-        {"palette", noise(9, 7, 2), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::palette256},
-        {"basic", noise(9, 7, 3), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
-        {"cutoffsTurnPixelsBlackAndWhite", noise(9, 7, 4), 9, 7, {60, 100, 180}, "*+~-. ", "#RP&$",
+        {"trueColour", colourNoise(9, 7, 1), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
+        {"palette", colourNoise(9, 7, 2), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::palette256},
+        {"basic", colourNoise(9, 7, 3), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
+        {"cutoffsTurnPixelsBlackAndWhite", colourNoise(9, 7, 4), 9, 7, {60, 100, 180}, "*+~-. ", "#RP&$",
          colourDepth::trueColour},
-        {"unicodeRamps", noise(8, 3, 5), 8, 3, {}, "▒░ ", "█▓", colourDepth::palette256},
-        {"gridSmallerThanOutput", noise(4, 2, 6), 7, 5, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
-        {"noPicture", picture{0, 0, {}}, 5, 3, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
-        {"boundedCutoffsWithoutPicture", picture{0, 0, {}}, 3, 2, {-5, -3, -1}, "ab", "XY", colourDepth::trueColour},
-        {"boundedCutoffs", noise(6, 4, 7), 6, 4, {255, 256, 300}, "ab", "XYZ", colourDepth::trueColour},
-        {"emptyLines", noise(3, 3, 8), 0, 3, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
+        {"unicodeRamps", colourNoise(8, 3, 5), 8, 3, {}, "▒░ ", "█▓", colourDepth::palette256},
+        {"gridSmallerThanOutput", colourNoise(4, 2, 6), 7, 5, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
+        {"noPicture", colourPicture{0, 0, {}}, 5, 3, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
+        {"boundedCutoffsWithoutPicture", colourPicture{0, 0, {}}, 3, 2, {-5, -3, -1}, "ab", "XY",
+         colourDepth::trueColour},
+        {"boundedCutoffs", colourNoise(6, 4, 7), 6, 4, {255, 256, 300}, "ab", "XYZ", colourDepth::trueColour},
+        {"emptyLines", colourNoise(3, 3, 8), 0, 3, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
     };
     for (const artCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +177,7 @@ TEST(ansiArt, decodesToTheTextsCharactersInThePixelsColours)
 // colours two shades of one basic colour share an escape.
 TEST(ansiArt, escapesOnlyWhereTheShownColourChanges)
 {
-    const picture strip{4, 1, {255, 0, 0, 255, 0, 0, 250, 5, 5, 0, 0, 255}};
+    const colourPicture strip{4, 1, {255, 0, 0, 255, 0, 0, 250, 5, 5, 0, 0, 255}};
     const rampText light = splitRamp("ab"), dark = splitRamp("XY");
     struct row {
         colourDepth depth;

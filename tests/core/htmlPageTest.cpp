@@ -11,9 +11,9 @@
 
 namespace {
 
-const std::string header =
+const std::string pageHeader =
     "<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>";
-const std::string footer = "</body></html>";
+const std::string pageFooter = "</body></html>";
 
 std::string cell(int red, int green, int blue)
 {
@@ -37,7 +37,7 @@ std::string pageOf(const pixelGrid& grid, long columns, long rows, const cutoffS
     return sink.bytes;
 }
 
-class failingSink : public byteSink {
+class refusingSink : public byteSink {
 public:
     bool write(const char*, std::size_t) override
     {
@@ -53,10 +53,10 @@ TEST(htmlPage, onePixelPage)
 {
     const std::vector<unsigned char> red = {255, 0, 0, 255, 0, 0};
     const std::string page = pageOf(pixelGrid{2, 1, red.data()}, 2, 1, cutoffSet{0, 100, 256});
-    EXPECT_EQ(header.size(), 98u);
-    EXPECT_EQ(header[6], '\t');
+    EXPECT_EQ(pageHeader.size(), 98u);
+    EXPECT_EQ(pageHeader[6], '\t');
     EXPECT_EQ(cell(255, 0, 0).size(), 42u);
-    EXPECT_EQ(page, header + cell(255, 0, 0) + cell(255, 0, 0) + "<br />" + footer);
+    EXPECT_EQ(page, pageHeader + cell(255, 0, 0) + cell(255, 0, 0) + "<br />" + pageFooter);
     EXPECT_EQ(page.size(), 202u);
     EXPECT_EQ(page.find_first_of("\r\n"), std::string::npos);
 }
@@ -64,23 +64,23 @@ TEST(htmlPage, onePixelPage)
 TEST(htmlPage, pagesWithoutCells)
 {
     const cutoffSet cutoffs;
-    EXPECT_EQ(pageOf(pixelGrid(), 0, 2, cutoffs), header + "<br /><br />" + footer);
+    EXPECT_EQ(pageOf(pixelGrid(), 0, 2, cutoffs), pageHeader + "<br /><br />" + pageFooter);
     EXPECT_EQ(pageOf(pixelGrid(), 0, 2, cutoffs).size(), 124u);
-    EXPECT_EQ(pageOf(pixelGrid(), 4, 0, cutoffs), header + footer);
-    EXPECT_EQ(pageOf(pixelGrid(), -4, -1, cutoffs), header + footer);
+    EXPECT_EQ(pageOf(pixelGrid(), 4, 0, cutoffs), pageHeader + pageFooter);
+    EXPECT_EQ(pageOf(pixelGrid(), -4, -1, cutoffs), pageHeader + pageFooter);
 }
 
 // A missing picture cannot be recoloured by the tests: its cells stay black
 // even where a real black pixel would be whitened.
 TEST(htmlPage, missingPictureGivesBlackCells)
 {
-    const std::string twoBlack = header + cell(0, 0, 0) + cell(0, 0, 0) + "<br />" + footer;
+    const std::string twoBlack = pageHeader + cell(0, 0, 0) + cell(0, 0, 0) + "<br />" + pageFooter;
     for (const cutoffSet& cutoffs : {cutoffSet{0, 100, 256}, cutoffSet{0, 100, 0}, cutoffSet{300, 0, -5}})
         EXPECT_EQ(pageOf(pixelGrid(), 2, 1, cutoffs), twoBlack) << cutoffs.upper;
 
     const std::vector<unsigned char> black(6, 0);
     EXPECT_EQ(pageOf(pixelGrid{2, 1, black.data()}, 2, 1, cutoffSet{0, 100, 0}),
-              header + cell(255, 255, 255) + cell(255, 255, 255) + "<br />" + footer);
+              pageHeader + cell(255, 255, 255) + cell(255, 255, 255) + "<br />" + pageFooter);
 }
 
 TEST(htmlPage, cellColoursAfterTheTests)
@@ -108,7 +108,7 @@ TEST(htmlPage, cellColoursAfterTheTests)
     for (const row& c : cases) {
         const std::vector<unsigned char> pixel = {c.red, c.green, c.blue};
         EXPECT_EQ(pageOf(pixelGrid{1, 1, pixel.data()}, 1, 1, c.cutoffs),
-                  header + cell(c.r, c.g, c.b) + "<br />" + footer)
+                  pageHeader + cell(c.r, c.g, c.b) + "<br />" + pageFooter)
             << c.what;
     }
 }
@@ -120,7 +120,7 @@ TEST(htmlPage, everyChannelValueIsWrittenInDecimal)
     const int width = 256;
     const int height = 40;
     std::vector<unsigned char> bytes;
-    std::string expected = header;
+    std::string expected = pageHeader;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int r = x, g = (x + 85 * y) % 256, b = (255 - x + y) % 256;
@@ -130,7 +130,7 @@ TEST(htmlPage, everyChannelValueIsWrittenInDecimal)
         }
         expected += "<br />";
     }
-    expected += footer;
+    expected += pageFooter;
     // No test can fire: every pixel measures 0..254.
     EXPECT_EQ(pageOf(pixelGrid{width, height, bytes.data()}, width, height, cutoffSet{-1, 100, 255}), expected);
 }
@@ -138,11 +138,11 @@ TEST(htmlPage, everyChannelValueIsWrittenInDecimal)
 TEST(htmlPage, aFailingSinkStopsTheWriter)
 {
     const std::vector<unsigned char> grey(3 * 2000 * 10, 128);
-    failingSink sink;
+    refusingSink sink;
     EXPECT_FALSE(writeHtmlPage(pixelGrid{2000, 10, grey.data()}, 2000, 10, cutoffSet(), sink));
     EXPECT_EQ(sink.calls, 1);
 
-    failingSink tiny;
+    refusingSink tiny;
     EXPECT_FALSE(writeHtmlPage(pixelGrid(), 0, 0, cutoffSet(), tiny));
     EXPECT_EQ(tiny.calls, 1);
 }

@@ -17,14 +17,17 @@ struct rgb {
 };
 
 // A picture held by the test, with the grid view the writers take.
-struct picture {
-    picture(int width, int height, std::vector<unsigned char> bytes) : w(width), h(height), data(std::move(bytes)) {}
+struct heldPicture {
+    heldPicture(int width, int height, std::vector<unsigned char> bytes)
+        : w(width), h(height), data(std::move(bytes))
+    {
+    }
     pixelGrid grid() const { return pixelGrid{w, h, data.data()}; }
     int w, h;
     std::vector<unsigned char> data;
 };
 
-picture filled(int width, int height, rgb colour)
+heldPicture filled(int width, int height, rgb colour)
 {
     std::vector<unsigned char> bytes(std::size_t(width) * height * 3);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -32,16 +35,16 @@ picture filled(int width, int height, rgb colour)
         bytes[i + 1] = colour.green;
         bytes[i + 2] = colour.blue;
     }
-    return picture(width, height, bytes);
+    return heldPicture(width, height, bytes);
 }
 
-picture noise(int width, int height, unsigned seed)
+heldPicture noisyPicture(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<unsigned char> bytes(std::size_t(width) * height * 3);
     for (unsigned char& b : bytes)
         b = static_cast<unsigned char>(random());
-    return picture(width, height, bytes);
+    return heldPicture(width, height, bytes);
 }
 
 // The writer's bytes; the plain writer of cellRule.h must give the same
@@ -63,7 +66,7 @@ std::string textOf(const pixelGrid& grid, long columns, long rows, cutoffSet& cu
     return sink.bytes;
 }
 
-std::string textOf(const picture& p, cutoffSet cutoffs, std::string_view light = defaultLightRamp,
+std::string textOf(const heldPicture& p, cutoffSet cutoffs, std::string_view light = defaultLightRamp,
                    std::string_view dark = defaultDarkRamp)
 {
     return textOf(p.grid(), p.w, p.h, cutoffs, splitRamp(light), splitRamp(dark));
@@ -160,7 +163,7 @@ TEST(textArt, wholeOutputSizes)
     const rampText dark = splitRamp(defaultDarkRamp);
     cutoffSet cutoffs;
 
-    const picture p = noise(120, 45, 1);
+    const heldPicture p = noisyPicture(120, 45, 1);
     const std::string text = textOf(p.grid(), 120, 45, cutoffs, light, dark);
     ASSERT_EQ(text.size(), 5490u);
     for (std::size_t line = 0; line < 45; ++line) {
@@ -199,7 +202,7 @@ TEST(textArt, missingPictureIsBlackWhateverTheCutoffs)
 // writes then hold for every later cell and for the next conversion.
 TEST(textArt, cutoffBoundsPersist)
 {
-    const picture black = filled(3, 1, {0, 0, 0});
+    const heldPicture black = filled(3, 1, {0, 0, 0});
     cutoffSet cutoffs{-1, 0, 0};
     // Black against upper 0 is whitened (light "b"); against upper 1 it is not.
     EXPECT_EQ(textOf(black.grid(), 3, 1, cutoffs, splitRamp("ab"), splitRamp("cd")), "bdd\r\n");
@@ -215,7 +218,7 @@ TEST(textArt, rampCharactersAreWrittenAsUtf8)
     const std::string light = "\xC2\xB7\xE2\x96\x91";
     const std::string dark = "\xE2\x96\x88\xE2\x96\x93";
     std::vector<unsigned char> bytes = {0, 0, 0, 255, 255, 255};
-    const picture p(2, 1, bytes);
+    const heldPicture p(2, 1, bytes);
     EXPECT_EQ(textOf(p, {0, 100, 256}, light, dark), "\xE2\x96\x88\xE2\x96\x91\r\n");
 
     // Entries longer than four bytes are written whole too.
@@ -227,7 +230,7 @@ TEST(textArt, rampCharactersAreWrittenAsUtf8)
 
 TEST(textArt, aFailingSinkStopsTheWriter)
 {
-    const picture p = noise(400, 400, 3); // far more than one buffer of output
+    const heldPicture p = noisyPicture(400, 400, 3); // far more than one buffer of output
     for (int goodWrites : {0, 1}) {
         failingSink sink(goodWrites);
         cutoffSet cutoffs;

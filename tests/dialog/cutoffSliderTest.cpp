@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the dialog tests are compiled in batches, and the
+// colours and labels here must not meet the other files' of the same names.
+namespace cutoffSlider {
 
 const char* const lowerText = "Lower Intensity Cutoff";
 const char* const medianText = "Median Intensity";
@@ -60,8 +62,6 @@ colour stripeIn(const wxImage& preview, int index, int count)
     const int y = preview.GetHeight() / 2;
     return {preview.GetRed(x, y), preview.GetGreen(x, y), preview.GetBlue(x, y)};
 }
-
-} // namespace
 
 class cutoffSliderTest : public dialogTest {
 protected:
@@ -334,3 +334,5 @@ TEST_F(cutoffSliderTest, refusedValueFromTheFieldIsPutBackOnePassLater)
     EXPECT_EQ(text(1044), "100");
     expectCutoffs(0, 100, 256);
 }
+
+} // namespace cutoffSlider

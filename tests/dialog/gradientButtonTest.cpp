@@ -4,7 +4,9 @@
 // restart.
 #include "conversionTestSupport.h"
 
-namespace {
+// Named, not anonymous: the dialog tests are compiled in batches, and the
+// colours here must not meet the other files' colours of the same names.
+namespace gradientButton {
 
 using namespace conversionIds;
 
@@ -169,8 +171,6 @@ TEST_F(gradientButtonTest, byteThatIsNotUtf8LoadsAsItsLatin1Character)
     EXPECT_EQ(convertToText(), "#\xC3\xA9\r\n");
 }
 
-} // namespace
-
 // A ramp field holds 65534 characters: a ramp that long loads whole, a longer
 // one is refused instead of being cut.
 TEST_F(gradientButtonTest, rampsLongerThanTheFieldHoldsAreRefused)
@@ -192,3 +192,5 @@ TEST_F(gradientButtonTest, rampsLongerThanTheFieldHoldsAreRefused)
     EXPECT_EQ(text(lightGradient), "typed light");
     EXPECT_EQ(text(darkGradient), "typed dark");
 }
+
+} // namespace gradientButton

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
-namespace {
+// Named, not anonymous: the dialog tests are compiled in batches, and the
+// colours here must not meet the other files' colours of the same names.
+namespace htmlConvert {
 
 using namespace conversionIds;
 
@@ -208,4 +210,4 @@ TEST_F(htmlConvertTest, failuresWriteNothingAndStartNoBrowser)
     }
 }
 
-} // namespace
+} // namespace htmlConvert

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+// Named, not anonymous: the dialog tests are compiled in batches, and the
+// colours here must not meet the other files' colours of the same names.
+namespace plainTextConvert {
 
 using namespace conversionIds;
 
@@ -442,8 +444,6 @@ TEST(temporaryFolder, comesFromTheVariableTempElseTmp)
         unsetenv("temp");
 }
 
-} // namespace
-
 // A viewer that cannot be started is said in the dialog; the file is kept.
 TEST_F(plainTextConvertTest, aViewerThatCannotStartIsReportedAndTheFileKept)
 {
@@ -463,3 +463,5 @@ TEST_F(plainTextConvertTest, aViewerThatCannotStartIsReportedAndTheFileKept)
         closeDialog();
     }
 }
+
+} // namespace plainTextConvert

@@ -59,7 +59,7 @@ wxString nameOf(const std::string& path)
     return wxString(path.data(), *wxConvFileName, path.size());
 }
 
-std::string utf8(const wxString& text)
+std::string asUtf8(const wxString& text)
 {
     return std::string(text.utf8_str());
 }
@@ -67,8 +67,8 @@ std::string utf8(const wxString& text)
 // One failure, reported once, naming the file and saying what is wrong.
 void expectOneError(const logCapture& log, const std::string& path, const std::string& fragment)
 {
-    ASSERT_EQ(log.errors.size(), 1u) << (log.errors.empty() ? std::string() : utf8(log.errors.back()));
-    const std::string message = utf8(log.errors.front());
+    ASSERT_EQ(log.errors.size(), 1u) << (log.errors.empty() ? std::string() : asUtf8(log.errors.back()));
+    const std::string message = asUtf8(log.errors.front());
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find(fragment), std::string::npos) << message;
 }
@@ -396,7 +396,7 @@ TEST_F(fileAccessTest, savingReplacesTheFileTheTargetLeadsTo)
         const std::string name = c.setUp(t);
         logCapture log;
         EXPECT_TRUE(t.save(name, "new bytes"));
-        EXPECT_TRUE(log.errors.empty()) << utf8(log.errors.front());
+        EXPECT_TRUE(log.errors.empty()) << asUtf8(log.errors.front());
         EXPECT_EQ(t.contentOf(c.landsIn), "new bytes");
         const struct stat landed = t.infoOf(c.landsIn);
         EXPECT_TRUE(S_ISREG(landed.st_mode));
@@ -633,7 +633,7 @@ TEST_F(fileAccessTest, devicesAndPipesAreWrittenDirectlyAndStayWhatTheyAre)
         if (target.writer >= 0)
             close(target.writer);
         if (succeeds) {
-            EXPECT_TRUE(log.errors.empty()) << utf8(log.errors.front());
+            EXPECT_TRUE(log.errors.empty()) << asUtf8(log.errors.front());
         } else {
             expectOneError(log, t.at(target.name), c.fragment);
         }
@@ -658,7 +658,7 @@ TEST_F(fileAccessTest, standardOutputByNameSentToAFileIsAppendedTo)
     logCapture log;
     EXPECT_TRUE(t.save("stdout", "new\n"));
     close(shellOpened);
-    EXPECT_TRUE(log.errors.empty()) << utf8(log.errors.front());
+    EXPECT_TRUE(log.errors.empty()) << asUtf8(log.errors.front());
     EXPECT_EQ(t.contentOf("log.txt"), "old\nnew\n");
     EXPECT_EQ(t.infoOf("log.txt").st_ino, inode);
     EXPECT_EQ(t.infoOf("log.txt").st_mode & 07777, 0600u);

@@ -95,8 +95,6 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-} // namespace
-
 class settingsStoreTest : public testing::Test {
 protected:
     void SetUp() override
@@ -464,3 +462,5 @@ TEST_F(settingsStoreTest, ordinaryFilesReadAndSaveAsWithTheToolkitsStore)
         EXPECT_EQ(bytesOf(config), expected);
     }
 }
+
+} // namespace

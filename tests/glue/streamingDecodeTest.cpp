@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string folderForTest()
+std::string streamingFolder()
 {
     char name[] = "/tmp/streamingTestXXXXXX";
     return mkdtemp(name);
@@ -31,7 +31,7 @@ std::string folderForTest()
 
 // Sharp edges, fine stripes and smooth ramps, so that a wrong row, column or
 // upsampled neighbour shows in the bytes.
-wxImage pattern(int width, int height)
+wxImage edgesAndRamps(int width, int height)
 {
     wxImage image(width, height);
     for (int y = 0; y < height; ++y)
@@ -106,7 +106,7 @@ void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle&
     std::fclose(file);
 }
 
-std::vector<unsigned char> bytesOf(const wxImage& image)
+std::vector<unsigned char> pixelBytes(const wxImage& image)
 {
     const unsigned char* data = image.GetData();
     return std::vector<unsigned char>(data, data + std::size_t(image.GetWidth()) * image.GetHeight() * 3);
@@ -115,10 +115,10 @@ std::vector<unsigned char> bytesOf(const wxImage& image)
 // The toolkit's way: the whole picture decoded, then scaled.
 std::vector<unsigned char> toolkitGrid(const wxImage& whole, int columns, int rows)
 {
-    return bytesOf(whole.Scale(columns, rows));
+    return pixelBytes(whole.Scale(columns, rows));
 }
 
-std::string contentsOf(const std::string& path)
+std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -160,7 +160,7 @@ const gridSize pictureSizes[] = {{301, 203}, {240, 160}, {17, 9}, {1, 1}};
 
 class streamingDecodeTest : public testing::Test {
 protected:
-    void SetUp() override { folder = folderForTest(); }
+    void SetUp() override { folder = streamingFolder(); }
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
     // Every grid of the streamed file against the toolkit's; the file must
@@ -170,7 +170,7 @@ protected:
         wxImage whole;
         ASSERT_TRUE(whole.LoadFile(path, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG)) << what;
         for (const gridSize& grid : gridsFor(whole.GetWidth(), whole.GetHeight())) {
-            const std::string bytes = contentsOf(path);
+            const std::string bytes = fileBytes(path);
             memorySource file(bytes);
             streamedGrid made;
             const gridRequest wanted{grid.columns, grid.rows};
@@ -191,7 +191,7 @@ TEST_F(streamingDecodeTest, everyKindOfJpegAtEveryGridEqualsTheToolkit)
     for (const gridSize& size : pictureSizes)
         for (const jpegStyle& style : streamedStyles) {
             const std::string path = folder + "/picture.jpg";
-            writeJpeg(path, pattern(size.columns, size.rows), style);
+            writeJpeg(path, edgesAndRamps(size.columns, size.rows), style);
             expectParity(path, std::string(style.name) + ", " + std::to_string(size.columns) + " x " +
                                    std::to_string(size.rows));
         }
@@ -201,7 +201,7 @@ TEST_F(streamingDecodeTest, everyKindOfJpegAtEveryGridEqualsTheToolkit)
 TEST_F(streamingDecodeTest, imageMagickJpegsEqualTheToolkit)
 {
     const std::string source = folder + "/source.png";
-    ASSERT_TRUE(pattern(211, 97).SaveFile(source, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(edgesAndRamps(211, 97).SaveFile(source, wxBITMAP_TYPE_PNG));
     const struct {
         const char* name;
         const char* options;
@@ -226,7 +226,7 @@ TEST_F(streamingDecodeTest, imageMagickJpegsEqualTheToolkit)
 // block average must leave their colour out but count them.
 wxImage patternWithAlpha(int width, int height)
 {
-    wxImage image = pattern(width, height);
+    wxImage image = edgesAndRamps(width, height);
     image.SetAlpha();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -258,7 +258,7 @@ TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
     for (const gridSize& size : {gridSize{61, 37}, gridSize{120, 84}}) {
         const std::string plain = folder + "/plain.png";
         const std::string clear = folder + "/clear.png";
-        ASSERT_TRUE(pattern(size.columns, size.rows).SaveFile(plain, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(edgesAndRamps(size.columns, size.rows).SaveFile(plain, wxBITMAP_TYPE_PNG));
         ASSERT_TRUE(patternWithAlpha(size.columns, size.rows).SaveFile(clear, wxBITMAP_TYPE_PNG));
         for (const auto& made : cases) {
             std::string path = made.alpha ? clear : plain;
@@ -280,15 +280,15 @@ TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
 TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
 {
     const std::string plain = folder + "/plain.jpg";
-    writeJpeg(plain, pattern(120, 90), streamedStyles[0]);
-    const std::string bytes = contentsOf(plain);
+    writeJpeg(plain, edgesAndRamps(120, 90), streamedStyles[0]);
+    const std::string bytes = fileBytes(plain);
     const std::string png = folder + "/plain.png";
     ASSERT_TRUE(patternWithAlpha(120, 90).SaveFile(png, wxBITMAP_TYPE_PNG));
-    const std::string pngBytes = contentsOf(png);
+    const std::string pngBytes = fileBytes(png);
     const std::string interlaced = folder + "/interlaced.png";
     ASSERT_EQ(std::system(("convert '" + png + "' -interlace PNG 'PNG32:" + interlaced + "'").c_str()), 0);
     const std::string arithmetic = folder + "/arithmetic.jpg";
-    writeJpeg(arithmetic, pattern(120, 90), {"arithmetic", 2, 2, jpegColours::ycc, false, 0, true});
+    writeJpeg(arithmetic, edgesAndRamps(120, 90), {"arithmetic", 2, 2, jpegColours::ycc, false, 0, true});
     const struct {
         const char* name;
         std::string path;
@@ -313,7 +313,7 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
     for (const auto& file : cases) {
         if (!file.contents.empty())
             std::ofstream(file.path, std::ios::binary) << file.contents;
-        const std::string contents = contentsOf(file.path);
+        const std::string contents = fileBytes(file.path);
         memorySource source(contents);
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
@@ -328,7 +328,7 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         EXPECT_EQ(decoded.reason, whole.reason) << file.name;
         if (whole.outcome == decoderProtocol::status::decoded) {
             ASSERT_TRUE(decoded.scaledToGrid) << file.name;
-            EXPECT_TRUE(bytesOf(decoded.picture) == toolkitGrid(whole.picture, 40, 30)) << file.name;
+            EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, 30)) << file.name;
         }
     }
 }
@@ -337,7 +337,7 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
 // picture's shape, and a grid the converters refuse leaving no pixels.
 TEST_F(streamingDecodeTest, loaderBringsBackTheConvertersGrid)
 {
-    const wxImage source = pattern(301, 203);
+    const wxImage source = edgesAndRamps(301, 203);
     const std::string jpeg = folder + "/picture.jpg";
     writeJpeg(jpeg, source, streamedStyles[0]);
     const std::string png = folder + "/picture.png";
@@ -355,7 +355,7 @@ TEST_F(streamingDecodeTest, loaderBringsBackTheConvertersGrid)
             ASSERT_EQ(loaded.picture.GetHeight(), rows);
             wxImage whole;
             ASSERT_TRUE(whole.LoadFile(path));
-            EXPECT_TRUE(bytesOf(loaded.picture) == toolkitGrid(whole, int(wanted.columns), int(rows))) << path;
+            EXPECT_TRUE(pixelBytes(loaded.picture) == toolkitGrid(whole, int(wanted.columns), int(rows))) << path;
         }
 
     // A grid the converters refuse: the picture's size, and no pixels.
@@ -378,7 +378,7 @@ namespace {
 // grid at the size chooseArtSize gives; sizes without a grid bring no pixels.
 TEST_F(streamingDecodeTest, gridsSizedFromThePictureAreTheToolkits)
 {
-    const wxImage source = pattern(301, 203);
+    const wxImage source = edgesAndRamps(301, 203);
     const std::string jpeg = folder + "/picture.jpg";
     writeJpeg(jpeg, source, streamedStyles[0]);
     const std::string png = folder + "/picture.png";
@@ -401,7 +401,7 @@ TEST_F(streamingDecodeTest, gridsSizedFromThePictureAreTheToolkits)
             ASSERT_EQ(loaded.status, loadStatus::loaded);
             EXPECT_EQ(loaded.width, 301u);
             ASSERT_TRUE(loaded.scaledToGrid);
-            EXPECT_TRUE(bytesOf(loaded.picture) == toolkitGrid(whole, int(2 * art.width), int(art.rows)));
+            EXPECT_TRUE(pixelBytes(loaded.picture) == toolkitGrid(whole, int(2 * art.width), int(art.rows)));
         }
         for (const sizeRequest& none : {sizeRequest{0, std::nullopt, std::nullopt}, sizeRequest{1000000000, 1000000000, std::nullopt}}) {
             const loadResult loaded = loader.load(wxString::FromUTF8(path), gridRequest(none));

@@ -29,7 +29,7 @@ struct rgbaPicture {
 };
 
 // Ramps, stripes and a few hard edges; `alphaOf` gives each pixel's alpha.
-rgbaPicture pattern(int width, int height, const std::function<int(int x, int y)>& alphaOf)
+rgbaPicture rgbaPattern(int width, int height, const std::function<int(int x, int y)>& alphaOf)
 {
     rgbaPicture picture{width, height, {}};
     for (int y = 0; y < height; ++y)
@@ -145,7 +145,7 @@ std::string pngOf(const rgbaPicture& picture)
     return bytes;
 }
 
-void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value)
+void writeBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = char(value >> (24 - 8 * i));
@@ -156,8 +156,8 @@ std::string avifClaiming(std::string avif, std::uint32_t width, std::uint32_t he
 {
     const std::size_t property = avif.find("ispe");
     EXPECT_NE(property, std::string::npos);
-    putBigEndian32(avif, property + 8, width);
-    putBigEndian32(avif, property + 12, height);
+    writeBigEndian32(avif, property + 8, width);
+    writeBigEndian32(avif, property + 12, height);
     return avif;
 }
 
@@ -228,7 +228,7 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
         int (*alphaOf)(int, int);
     } alphas[] = {{"opaque", opaque}, {"cut out", cutOut}, {"graded alpha", graded}};
     for (const auto& alpha : alphas) {
-        const rgbaPicture picture = pattern(37, 21, alpha.alphaOf);
+        const rgbaPicture picture = rgbaPattern(37, 21, alpha.alphaOf);
         const loadResult png = load("same.png", pngOf(picture));
         ASSERT_EQ(int(png.status), int(loadStatus::loaded)) << describeLoadFailure(png, "same.png");
         const std::string avif = avifOf(picture);
@@ -249,8 +249,8 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
 
 TEST_F(webpAvifLoadTest, anAnimatedWebpGivesItsFirstFrame)
 {
-    const rgbaPicture first = pattern(23, 15, opaque);
-    rgbaPicture second = pattern(23, 15, opaque);
+    const rgbaPicture first = rgbaPattern(23, 15, opaque);
+    rgbaPicture second = rgbaPattern(23, 15, opaque);
     for (std::size_t i = 0; i < second.rgba.size(); i += 4)
         second.rgba[i] ^= 0x80;
     const loadResult png = load("first.png", pngOf(first));
@@ -261,7 +261,7 @@ TEST_F(webpAvifLoadTest, anAnimatedWebpGivesItsFirstFrame)
 
 TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
 {
-    const rgbaPicture picture = pattern(37, 21, graded);
+    const rgbaPicture picture = rgbaPattern(37, 21, graded);
     const std::string webp = webpOf(picture);
     const std::string avif = avifOf(picture);
     struct brokenCase {
@@ -286,7 +286,7 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
         cases.push_back({"no size.avif", avif.substr(0, avif.find("meta") + 20), loadStatus::damaged,
                          "is damaged: a box runs past the end"});
     }
-    const std::string good = webpOf(pattern(9, 7, opaque));
+    const std::string good = webpOf(rgbaPattern(9, 7, opaque));
     for (const brokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         const loadResult result = load(c.name, c.bytes);
@@ -304,7 +304,7 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
 // was for the load that follows.
 TEST_F(webpAvifLoadTest, theToolkitFindsTheHandlers)
 {
-    const rgbaPicture picture = pattern(9, 7, opaque);
+    const rgbaPicture picture = rgbaPattern(9, 7, opaque);
     const struct {
         const char* extension;
         const char* mime;
