@@ -163,7 +163,7 @@ loadStatus statusOf(decoderProtocol::status outcome)
         return loadStatus::damaged;
     case decoderProtocol::status::undecodable:
         return loadStatus::undecodable;
-    case decoderProtocol::status::declined: // only the grid decoder declines
+    case decoderProtocol::status::declined: // only the grid decoder may decline
         break;
     }
     return loadStatus::decoderStopped;
@@ -184,10 +184,6 @@ wxString kindOfFile(unsigned mode)
     }
     return _("not a regular file");
 }
-
-} // namespace
-
-namespace {
 
 // $variable, else `name` beside the running program, else in
 // ../libexec/tessarine/ from it.
@@ -278,27 +274,29 @@ pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted)
     // decoder makes every grid too. One that dies or hangs on a picture has
     // failed that picture.
     if (decoderProtocol::asksForGrid(wanted)) {
-        pixelLoad streamed = loadWith(gridDecoder, name, wanted);
-        if (streamed.status != loadStatus::noDecoder && !streamed.declined)
-            return streamed;
+        std::optional<pixelLoad> streamed = loadWith(gridDecoder, name, wanted, true);
+        if (streamed && streamed->status != loadStatus::noDecoder)
+            return std::move(*streamed);
     }
-    return loadWith(fullDecoder, name, wanted);
+    return loadWith(fullDecoder, name, wanted, false).value();
 }
 
-pixelLoad pixelLoader::loadWith(decoderProcess& decoder, const std::string& pathBytes, const gridRequest& wanted)
+std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, const std::string& pathBytes,
+                                               const gridRequest& wanted, bool mayDecline)
 {
-    pixelLoad result;
-    if (!decoder.running() && !decoder.start(result.reason)) {
-        result.status = loadStatus::noDecoder;
-        return result;
+    pixelLoad failure;
+    if (!decoder.running() && !decoder.start(failure.reason)) {
+        failure.status = loadStatus::noDecoder;
+        return failure;
     }
-    result = exchange(decoder, pathBytes, wanted);
-    if (result.status == loadStatus::decoderStopped || result.status == loadStatus::timedOut)
+    std::optional<pixelLoad> result = exchange(decoder, pathBytes, wanted, mayDecline);
+    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut))
         decoder.stop(); // the next picture gets a fresh decoder
     return result;
 }
 
-pixelLoad pixelLoader::exchange(decoderProcess& decoder, const std::string& pathBytes, const gridRequest& wanted)
+std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const std::string& pathBytes,
+                                               const gridRequest& wanted, bool mayDecline)
 {
     pixelLoad result;
     result.limit = limits.maxPixels;
@@ -336,10 +334,10 @@ pixelLoad pixelLoader::exchange(decoderProcess& decoder, const std::string& path
         result.reason.clear();
         return result;
     }
-    if (answer.outcome == decoderProtocol::status::declined) {
-        result.declined = true;
-        return result;
-    }
+    // A decoder that must take every file and declines one broke the
+    // protocol: statusOf says so.
+    if (answer.outcome == decoderProtocol::status::declined && mayDecline)
+        return std::nullopt;
     result.status = statusOf(answer.outcome);
     result.error = answer.error;
     result.fileMode = answer.fileMode;

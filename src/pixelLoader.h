@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -76,7 +77,6 @@ struct pixelLoad {
     std::uint64_t height = 0;
     std::uint64_t limit = 0;
     std::string reason; // UTF-8
-    bool declined = false; // the grid decoder left the file to the full decoder; never set by load()
 };
 
 // One decoder program's process, started when first needed.
@@ -111,8 +111,12 @@ public:
     void setLimits(const loadLimits& chosen) { limits = chosen; }
 
 private:
-    pixelLoad loadWith(decoderProcess& decoder, const std::string& pathBytes, const gridRequest& wanted);
-    pixelLoad exchange(decoderProcess& decoder, const std::string& pathBytes, const gridRequest& wanted);
+    // Nothing when the decoder declined the file, which only one that
+    // `mayDecline` may do.
+    std::optional<pixelLoad> loadWith(decoderProcess& decoder, const std::string& pathBytes,
+                                      const gridRequest& wanted, bool mayDecline);
+    std::optional<pixelLoad> exchange(decoderProcess& decoder, const std::string& pathBytes,
+                                      const gridRequest& wanted, bool mayDecline);
 
     loadLimits limits;
     decoderProcess gridDecoder;
