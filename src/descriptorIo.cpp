@@ -42,18 +42,23 @@ bool readAll(int fd, void* data, std::size_t size)
     return true;
 }
 
-bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset)
+std::uint64_t readUpToAt(int fd, void* data, std::uint64_t size, std::uint64_t offset)
 {
     char* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = pread(fd, at, std::size_t(std::min<std::uint64_t>(size, 1 << 30)), off_t(offset));
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            pread(fd, at + done, std::size_t(std::min<std::uint64_t>(size - done, 1 << 30)), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
-        at += got;
-        size -= std::uint64_t(got);
-        offset += std::uint64_t(got);
+            break;
+        done += std::uint64_t(got);
     }
-    return true;
+    return done;
+}
+
+bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset)
+{
+    return readUpToAt(fd, data, size, offset) == size;
 }

@@ -11,7 +11,6 @@
 #include "descriptorIo.h"
 #include "streamingDecode.h"
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -32,16 +31,7 @@ public:
     std::uint64_t size() const override { return length; }
     std::size_t readAt(std::uint64_t offset, void* into, std::size_t count) override
     {
-        std::size_t got = 0;
-        while (got < count && offset + got < length) {
-            const ssize_t part = pread(descriptor, static_cast<char*>(into) + got, count - got, off_t(offset + got));
-            if (part < 0 && errno == EINTR)
-                continue;
-            if (part <= 0)
-                break;
-            got += std::size_t(part);
-        }
-        return got;
+        return std::size_t(readUpToAt(descriptor, into, count, offset));
     }
 
 private:
