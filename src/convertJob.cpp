@@ -104,13 +104,10 @@ wxString shownNameOf(const wxString& input)
 }
 
 // Before each picture's art when several go to standard output, as head(1)
-// separates files; control characters of the name are not sent to a terminal.
+// separates files; control characters of the name are shown, not obeyed.
 void writeHeader(const wxString& input, bool first)
 {
-    std::string name = utf8Of(readableName(shownNameOf(input)));
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    const std::string name = utf8Of(readableName(shownNameOf(input)));
     std::printf("%s==> %s <==\n", first ? "" : "\n", name.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include "core/gradientFile.h"
 #include "core/outputSize.h"
 #include "core/textArt.h"
+#include "core/utf8Text.h"
 #include "fileAccess.h"
 #include "gradientPresets.h"
 #include "imageOps.h"
@@ -113,7 +114,7 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
         return true;
     long number;
     if (!text.ToCLong(&number) || number < low || number > high) {
-        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, text);
+        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, readableName(text));
         return false;
     }
     value = number;
@@ -162,7 +163,7 @@ bool readNamed(const wxString& text, const char* option, const char* choices,
 {
     const std::optional<value> named = valueNamed(text, names);
     if (!named) {
-        wxLogError("--%s is %s, not '%s'.", option, choices, text);
+        wxLogError("--%s is %s, not '%s'.", option, choices, readableName(text));
         return false;
     }
     chosen = *named;
@@ -244,30 +245,56 @@ void invertRamps(rampText& light, rampText& dark)
     std::swap(light, dark);
 }
 
+// A ramp and where it came from, for messages.
+struct chosenRamp {
+    wxString text;
+    wxString source;
+};
+
+// A line break would break the art's lines, and ESC or BEL would be obeyed by
+// the terminal that shows the art.
+bool freeOfControlCharacters(const chosenRamp& ramp)
+{
+    const std::string bytes = utf8Of(ramp.text);
+    const std::size_t at = findControlCharacter(bytes);
+    if (at == std::string::npos)
+        return true;
+    wxLogError("%s holds a control character (%s); a ramp can't hold one.", ramp.source,
+               controlCharacterName(static_cast<unsigned char>(bytes[at])));
+    return false;
+}
+
 // Ramps: --light/--dark, else the gradient file or preset, else config.ini in
 // the working folder, else the built-in ones; an empty ramp falls back like an
 // empty field in the dialog. config.ini is read only when a ramp is left to it.
 bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
 {
-    wxString light, dark;
+    chosenRamp light, dark;
     wxString gradient;
     if (parser.Found("gradient", &gradient)) {
         const std::optional<wxString> path = gradientFileOf(gradient);
-        if (!path || !readGradientFile(*path, light, dark))
+        if (!path || !readGradientFile(*path, light.text, dark.text))
             return false;
+        light.source = wxString::Format("The light ramp of '%s'", readableName(*path));
+        dark.source = wxString::Format("The dark ramp of '%s'", readableName(*path));
     }
-    parser.Found("light", &light);
-    parser.Found("dark", &dark);
-    if (light.empty() || dark.empty()) {
+    for (auto [name, ramp] : {std::pair{"light", &light}, std::pair{"dark", &dark}})
+        if (wxString given; parser.Found(name, &given)) {
+            ramp->text = given;
+            ramp->source = wxString::Format("--%s", name);
+        }
+    if (light.text.empty() || dark.text.empty()) {
         appSettings settings;
         settings.load(settingsFileName);
-        if (light.empty())
-            light = settings.lightGradient();
-        if (dark.empty())
-            dark = settings.darkGradient();
+        if (light.text.empty())
+            light = {settings.lightGradient(), wxString::Format("LightGradient in '%s'", settingsFileName)};
+        if (dark.text.empty())
+            dark = {settings.darkGradient(), wxString::Format("DarkGradient in '%s'", settingsFileName)};
     }
-    request.light = splitRamp(utf8Of(light));
-    request.dark = splitRamp(utf8Of(dark));
+    if (!freeOfControlCharacters(light) || !freeOfControlCharacters(dark))
+        return false;
+    request.light = splitRamp(utf8Of(light.text));
+    request.dark = splitRamp(utf8Of(dark.text));
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
             wxLogError("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog.", name,
@@ -370,6 +397,31 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
     return false;
 }
 
+// An output that is one of the pictures (by name, through a link, a hard
+// link, or as a name inside the output folder) would destroy it, and in a
+// batch one picture's output could become another's input: the run stops
+// before anything is written.
+bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
+{
+    std::vector<std::pair<wxString, fileIdentity>> pictures;
+    for (const wxString& input : inputs)
+        if (input != standardStream)
+            pictures.emplace_back(input, identityOf(input));
+    for (const wxString& input : inputs) {
+        const wxString output = outputPathFor(input, request, intoFolder);
+        if (output == standardStream)
+            continue;
+        const fileIdentity written = identityOf(output);
+        for (const auto& [picture, identity] : pictures)
+            if (isSameFile(written, identity)) {
+                wxLogError("The output '%s' would overwrite the picture '%s'; nothing was converted.",
+                           readableName(output), readableName(picture));
+                return true;
+            }
+    }
+    return false;
+}
+
 // Standard input holds one picture, and a terminal holds none.
 bool standardInputUsable(const wxArrayString& inputs)
 {
@@ -416,7 +468,10 @@ int listGradients(bool inverted)
     bool allRead = true;
     for (const gradientPreset& preset : presets) {
         wxString light, dark;
-        if (!readGradientFile(preset.path, light, dark)) {
+        const wxString shownPath = readableName(preset.path);
+        if (!readGradientFile(preset.path, light, dark) ||
+            !freeOfControlCharacters({light, wxString::Format("The light ramp of '%s'", shownPath)}) ||
+            !freeOfControlCharacters({dark, wxString::Format("The dark ramp of '%s'", shownPath)})) {
             allRead = false;
             continue;
         }
@@ -478,7 +533,8 @@ int run(int argc, char** argv)
         return exitUsage;
     }
     const bool intoFolder = !toStandardOutput && (several || namesFolder(request.output));
-    if (intoFolder && outputsCollide(inputs, request, intoFolder))
+    if ((intoFolder && outputsCollide(inputs, request, intoFolder)) ||
+        outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     destination to;
     to.terminal = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "fileAccess.h"
 
 #include "descriptorIo.h"
+#include "textBytes.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -35,14 +36,6 @@ std::string systemName(const wxString& path)
     return name.data() ? std::string(name.data(), name.length()) : std::string();
 }
 
-// A name the locale cannot decode is still shown, byte for byte, as Latin-1.
-wxString shownName(const std::string& name)
-{
-    wxString shown(name.data(), *wxConvFileName, name.size());
-    if (shown.empty() && !name.empty())
-        shown = wxString(name.data(), wxConvISO8859_1, name.size());
-    return shown;
-}
 
 std::string folderOf(const std::string& name)
 {
@@ -286,8 +279,9 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
     return readUpTo(descriptor, limit, std::size_t(info.st_size), bytes, reason);
 }
 
-wxString describeReadFailure(readStatus status, int error, const wxString& path, std::size_t limit)
+wxString describeReadFailure(readStatus status, int error, const wxString& file, std::size_t limit)
 {
+    const wxString path = readableName(file);
     switch (status) {
     case readStatus::ok:
         break;
@@ -381,7 +375,7 @@ bool atomicFileSink::followLinks(const std::string& name, ending& end, struct st
         if (plantedByAnother(info, folder)) {
             refuse(wxString::Format(_("The symbolic link '%s' belongs to another user and lies in a folder that "
                                       "anyone may write to; it is not followed, and '%s' was not written."),
-                                    shownName(destination), target));
+                                    readableBytes(destination), readableName(target)));
             return false;
         }
         if (inProc(destination)) {
@@ -480,8 +474,8 @@ void atomicFileSink::openDirect(mode_t type)
 wxString atomicFileSink::shownTarget() const
 {
     if (destination.empty() || destination == systemName(target))
-        return wxString::Format("'%s'", target);
-    return wxString::Format(_("'%s' (a link to '%s')"), target, shownName(destination));
+        return wxString::Format("'%s'", readableName(target));
+    return wxString::Format(_("'%s' (a link to '%s')"), readableName(target), readableBytes(destination));
 }
 
 void atomicFileSink::refuse(const wxString& message)
@@ -541,6 +535,57 @@ bool atomicFileSink::commit()
     }
     temporary.clear();
     return true;
+}
+
+namespace {
+
+// The absolute form of a name that leads to nothing yet: its folder as the
+// system resolves it (links and "..", the working folder), and its last part.
+std::string absoluteMissing(const std::string& name)
+{
+    std::string last = name;
+    std::string folder = ".";
+    if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
+        last = name.substr(slash + 1);
+        folder = slash == 0 ? "/" : name.substr(0, slash);
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved))
+        return name;
+    const std::string base(resolved);
+    return base == "/" ? "/" + last : base + "/" + last;
+}
+
+} // namespace
+
+fileIdentity identityOf(const wxString& name)
+{
+    fileIdentity identity;
+    std::string path = fileNameBytes(name);
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        return identity;
+    }
+    // A dangling link creates its target when written to.
+    for (int links = 0; links < maxLinks && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+        std::string next;
+        int error = 0;
+        if (!readLink(path, next, error))
+            break;
+        path = besideLink(path, next);
+    }
+    identity.path = absoluteMissing(path);
+    return identity;
+}
+
+bool isSameFile(const fileIdentity& a, const fileIdentity& b)
+{
+    if (a.exists != b.exists)
+        return false;
+    return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
 }
 
 bool isExecutableFile(const std::string& path)

@@ -83,5 +83,17 @@ private:
     bool direct = false;
 };
 
+// The file a name stands for, to tell whether two names are one file: its
+// device and inode when it exists (links followed, hard links alike), else
+// the absolute path that writing to the name would create, links followed.
+struct fileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+fileIdentity identityOf(const wxString& name);
+bool isSameFile(const fileIdentity& a, const fileIdentity& b);
+
 // Whether `path` is a regular file this process may execute.
 bool isExecutableFile(const std::string& path);

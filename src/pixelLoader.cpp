@@ -3,6 +3,7 @@
 #include "decoderProtocol.h"
 #include "descriptorIo.h"
 #include "fileAccess.h"
+#include "core/utf8Text.h"
 #include "textBytes.h"
 
 #include <wx/intl.h>
@@ -363,7 +364,8 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
 
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
 {
-    wxString reason = textOfUtf8(result.reason);
+    // The decoder's words may quote the picture's own bytes.
+    wxString reason = textOfUtf8(escapeControlCharacters(result.reason));
     reason.Trim().RemoveLast(reason.EndsWith(".") ? 1 : 0); // the sentence adds its own
     const wxString shownName = readableName(name);
     switch (result.status) {

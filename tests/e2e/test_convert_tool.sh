@@ -332,7 +332,7 @@ wait "$copying" 2>/dev/null
 # Headers never carry a name's control characters to the terminal.
 cp bw.png "$(printf 'a\033[2Jb.png')"
 expect_exit 0 "a header of a name with an escape" "$tool" -w 1 -H 1 "$(printf 'a\033[2Jb.png')" red.png
-grep -q '^==> a?\[2Jb.png <==' "$work/stdout" || fail "header: $(cat -v "$work/stdout")"
+grep -qF '==> a^[[2Jb.png <==' "$work/stdout" || fail "header: $(cat -v "$work/stdout")"
 
 # The README's command-line section: the sample's output is the real one, and
 # every example runs as written.
