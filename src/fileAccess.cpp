@@ -19,6 +19,7 @@
 #include <limits>
 #include <linux/magic.h>
 #include <mutex>
+#include <random>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -135,6 +136,29 @@ wxString sizeText(std::size_t bytes)
 
 // Where the kernel, too, gives up on a chain of links.
 constexpr int maxLinks = 40;
+
+const char* const temporaryPattern = ".tessarine-XXXXXX";
+
+// File systems without unnamed temporary files say so in one of these ways.
+bool unnamedFilesUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// The X's of a temporary name, as mkstemp fills them.
+void fillRandomPart(std::string& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (std::size_t x = name.rfind("XXXXXX"); x < name.size(); ++x)
+        name[x] = letters[pick(random)];
+}
 
 // The kernel's protected-symlinks rule, applied whatever the system's setting:
 // in a folder anyone may write to but only owners may delete from (like
@@ -412,26 +436,79 @@ bool atomicFileSink::mayReplace(const struct stat& info)
 }
 
 // The new content goes to a temporary file beside the destination, renamed
-// over it on commit. Its name is short and fixed apart from the random part:
-// one made by appending to the destination's name would not fit beside a
-// name already at the system's limit of 255 bytes.
+// over it on commit. Where the file system allows, the file has no name until
+// its content is complete, so that nothing is left behind whatever stops the
+// program (SIGKILL and a power cut included); elsewhere it has a name that a
+// stopping signal removes. The name is short and fixed apart from the random
+// part: one made by appending to the destination's name would not fit beside
+// a name already at the system's limit of 255 bytes.
 //
 // A file with other hard links is replaced too: the name written to gets the
 // new content and the other names keep the old one. Writing into the shared
 // file instead would leave it truncated or half-written after a failure.
 void atomicFileSink::openReplacement(const struct stat* existing)
 {
-    std::string pattern = folderOf(destination) + "/.tessarine-XXXXXX";
-    const int created = mkostemp(pattern.data(), O_CLOEXEC);
+    const std::string folder = folderOf(destination);
+    int created = namedTemporaryFilesOnly ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (created < 0 && (namedTemporaryFilesOnly || unnamedFilesUnsupported(errno))) {
+        std::string pattern = folder + "/" + temporaryPattern;
+        created = mkostemp(pattern.data(), O_CLOEXEC);
+        if (created >= 0) {
+            temporary = pattern;
+            guard = std::make_unique<temporaryNameGuard>(temporary);
+        }
+    }
     if (created < 0) {
-        fail(errno);
+        if (existing && folderRefusesNewFiles(errno))
+            openInPlace();
+        else
+            fail(errno);
         return;
     }
     descriptor = created;
-    temporary = pattern;
+    unnamed = temporary.empty();
     const mode_t mode = existing ? keepOwner(descriptor, *existing) : creationMode();
     if (fchmod(descriptor, mode) != 0)
         fail(errno);
+}
+
+// A writable file in a folder that takes no new file (as an ordinary user, a
+// file of yours in someone else's folder) can't be replaced; it is written
+// the way `echo > file` writes it, as editors fall back to.
+void atomicFileSink::openInPlace()
+{
+    const int opened = open(destination.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        fail(errno);
+        return;
+    }
+    descriptor = opened;
+    inPlace = true;
+    wxLogVerbose(_("The folder of %s takes no new file, so the file is written in place."), shownTarget());
+}
+
+// Gives the finished unnamed file a temporary name beside the destination.
+// linkat() through /proc works for everyone; AT_EMPTY_PATH needs a privilege
+// but no /proc.
+bool atomicFileSink::nameUnnamedFile()
+{
+    const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folderOf(destination) + "/" + temporaryPattern;
+        fillRandomPart(name);
+        int linked = linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)
+            linked = linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            temporary = name;
+            guard = std::make_unique<temporaryNameGuard>(temporary);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // A regular file reached through /proc is standard output sent to a file by
@@ -487,6 +564,7 @@ void atomicFileSink::refuse(const wxString& message)
     if (!temporary.empty())
         unlink(temporary.c_str());
     temporary.clear();
+    guard.reset();
 }
 
 void atomicFileSink::fail(int error)
@@ -519,6 +597,10 @@ bool atomicFileSink::commit()
 {
     if (descriptor < 0)
         return false;
+    if (unnamed && !nameUnnamedFile()) {
+        fail(errno);
+        return false;
+    }
     const int written = descriptor;
     descriptor = -1;
     // Linux frees the descriptor even when close() is interrupted.
@@ -526,7 +608,7 @@ bool atomicFileSink::commit()
         fail(errno);
         return false;
     }
-    if (direct)
+    if (direct || inPlace)
         return true;
     // rename() replaces the destination in one step and refuses a folder.
     if (rename(temporary.c_str(), destination.c_str()) != 0) {
@@ -534,6 +616,7 @@ bool atomicFileSink::commit()
         return false;
     }
     temporary.clear();
+    guard.reset();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/gradientFile.h"
 #include "core/htmlPage.h"
 #include "core/numberText.h"
+#include "core/utf8Text.h"
 #include "fileAccess.h"
 #include "imageOps.h"
 #include "pictureHandlers.h"
@@ -90,6 +91,15 @@ void reportConversionFailure(conversionStatus status, const conversionRequest& r
     case conversionStatus::outputFailed: // reported by the output itself
         break;
     }
+}
+
+// A ramp's first control character, shown as `cat -v` shows it; empty when
+// it has none. Ramps may hold none: a line break would break the art's lines,
+// and ESC or BEL would be obeyed by a terminal showing the art.
+wxString controlCharacterIn(const std::string& ramp)
+{
+    const std::size_t at = findControlCharacter(ramp);
+    return at == std::string::npos ? wxString() : wxString(controlCharacterName(static_cast<unsigned char>(ramp[at])));
 }
 
 long wholeNumberIn(const wxTextCtrl* field)
@@ -499,6 +509,8 @@ void mainDialogBox::convert(outputKind kind)
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     fillEmptyGradient(lightGradient, settings.lightGradient());
     fillEmptyGradient(darkGradient, settings.darkGradient());
+    if (!rampsFreeOfControlCharacters())
+        return;
 
     wxString path = temp_dir() + (html ? htmlFileName : textFileName);
     if (settings.showSaveDialog()) {
@@ -527,6 +539,20 @@ void mainDialogBox::convert(outputKind kind)
     }
     launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,
                  html ? viewerKind::webBrowser : viewerKind::textEditor);
+}
+
+bool mainDialogBox::rampsFreeOfControlCharacters() const
+{
+    for (const auto& [field, name] : {std::pair{lightGradient, _("light")}, std::pair{darkGradient, _("dark")}}) {
+        const wxString control = controlCharacterIn(utf8Of(field->GetValue()));
+        if (!control.empty()) {
+            wxLogError(_("The %s ramp field holds a control character (%s), which a ramp can't hold; nothing was "
+                         "converted."),
+                       name, control);
+            return false;
+        }
+    }
+    return true;
 }
 
 void mainDialogBox::convertPlainTextClick(wxCommandEvent& event)
@@ -564,6 +590,15 @@ void mainDialogBox::openGradient(const wxString& path)
                      "left as they were."),
                    readableName(path), longest, maxRampCharacters);
         return;
+    }
+    for (const auto& [ramp, name] : {std::pair{&ramps.light, _("light")}, std::pair{&ramps.dark, _("dark")}}) {
+        const wxString control = controlCharacterIn(*ramp);
+        if (!control.empty()) {
+            wxLogError(_("The %s ramp in '%s' holds a control character (%s), which a ramp can't hold. The ramps "
+                         "were left as they were."),
+                       name, readableName(path), control);
+            return;
+        }
     }
     lightGradient->SetValue(textOfUtf8(ramps.light));
     darkGradient->SetValue(textOfUtf8(ramps.dark));

@@ -70,6 +70,7 @@ private:
     void openGradient(const wxString& path);
     void pastePicture();
     void fillEmptyGradient(wxTextCtrl* field, const wxString& stored);
+    bool rampsFreeOfControlCharacters() const;
     enum class outputKind { text, html };
     void convert(outputKind kind);
 
