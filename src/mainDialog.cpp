@@ -345,10 +345,11 @@ void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 
 void mainDialogBox::openPicture(const wxString& path)
 {
-    loadPicture(path, path);
+    if (loadPicture(path, path))
+        sourceFile = identityOf(path);
 }
 
-void mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
+bool mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
 {
     // Decoded aside, so that a file that is no picture keeps the old one.
     loadResult loaded;
@@ -356,12 +357,14 @@ void mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
         wxBusyCursor busy;
         loaded = pictures.load(path);
     }
-    if (loaded.status == loadStatus::loaded) {
-        sourceImage = loaded.picture;
-        showLoadedPicture();
-    } else {
+    if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, shownName));
+        return false;
     }
+    sourceImage = loaded.picture;
+    sourceFile.reset();
+    showLoadedPicture();
+    return true;
 }
 
 void mainDialogBox::showLoadedPicture()
@@ -517,6 +520,10 @@ void mainDialogBox::convert(outputKind kind)
         if (saveDialog.ShowModal() != wxID_OK)
             return;
         path = chosenPath(saveDialog);
+    }
+    if (sourceFile && isSameFile(identityOf(path), *sourceFile)) {
+        wxLogError(_("'%s' is the picture being converted; it was not overwritten."), readableName(path));
+        return;
     }
 
     conversionRequest request;
