@@ -3,11 +3,11 @@
 // same run, interleaved with its conversion, in the thread's CPU time, so that
 // a busy machine slows both alike.
 
-#include "core/ansiArt.h"
-#include "core/byteSink.h"
-#include "core/htmlPage.h"
-#include "core/textArt.h"
-#include "imageOps.h"
+#include "core/rule/ansiArt.h"
+#include "core/rule/byteSink.h"
+#include "core/rule/htmlPage.h"
+#include "core/rule/textArt.h"
+#include "image/imageOps.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
