@@ -10,7 +10,6 @@
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
 #include "core/text/gradientFile.h"
-#include "image/imageOps.h"
 #include "loader/pixelLoader.h"
 #include "platform/terminalSize.h"
 #include "platform/textBytes.h"

@@ -12,7 +12,7 @@
 #include "core/text/gradientFile.h"
 #include "dialog/resources.h"
 #include "dialog/viewerLaunch.h"
-#include "image/imageOps.h"
+#include "dialog/imageOps.h"
 #include "image/pictureHandlers.h"
 #include "platform/textBytes.h"
 #include "version.h"

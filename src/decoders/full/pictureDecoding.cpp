@@ -2,8 +2,8 @@
 
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
-#include "image/imageOps.h"
 #include "image/pictureHandlers.h"
+#include "image/workingCopy.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderChannel.h"
 

@@ -1,9 +1,10 @@
-// Picture work that needs the toolkit's image class: the thumbnail, the
-// filtered preview and the working copy a conversion reads.
+// The dialog's picture work on the toolkit's image: the thumbnail, the
+// filtered preview and the conversion of the whole picture.
 #pragma once
 
 #include "app/conversionPipeline.h"
 #include "core/rule/textArt.h"
+#include "image/workingCopy.h"
 
 #include <wx/image.h>
 
@@ -14,13 +15,6 @@ wxImage makeThumbnail(const wxImage& source);
 
 // The thumbnail with the preview filter of the given cutoffs applied.
 wxImage makePreview(const wxImage& source, const cutoffSet& cutoffs);
-
-// The picture scaled to columns x rows; an invalid image when there is no
-// picture or a size is 0 or less.
-wxImage makeWorkingCopy(const wxImage& source, long columns, long rows);
-
-// A view of an image's RGB bytes; a null view for an invalid image.
-pixelGrid gridOf(const wxImage& image);
 
 // The dialog's conversion: `picture` (an invalid picture reads as black)
 // scaled to the request's grid and converted into `target`.

@@ -1,4 +1,4 @@
-#include "image/imageOps.h"
+#include "dialog/imageOps.h"
 
 #include "core/rule/preview.h"
 
@@ -14,20 +14,6 @@ wxImage makePreview(const wxImage& source, const cutoffSet& cutoffs)
     return preview;
 }
 
-wxImage makeWorkingCopy(const wxImage& source, long columns, long rows)
-{
-    if (!source.IsOk() || columns <= 0 || rows <= 0)
-        return wxImage();
-    return source.Scale(int(columns), int(rows));
-}
-
-pixelGrid gridOf(const wxImage& image)
-{
-    if (!image.IsOk())
-        return pixelGrid();
-    return pixelGrid{image.GetWidth(), image.GetHeight(), image.GetData()};
-}
-
 conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target)
 {
     if (!gridSizeFits(request.columns, request.rows))
@@ -35,5 +21,5 @@ conversionStatus convertPicture(const wxImage& picture, conversionRequest& reque
     const wxImage working = makeWorkingCopy(picture, request.columns, request.rows);
     if (picture.IsOk() && request.columns > 0 && request.rows > 0 && !working.IsOk())
         return conversionStatus::outOfMemory;
-    return convertGrid(gridOf(working), request, target);
+    return convertGrid(pixelGridOf(working), request, target);
 }
