@@ -3,11 +3,11 @@
 // same run, interleaved with its conversion, in the thread's CPU time, so that
 // a busy machine slows both alike.
 
-#include "core/ansiArt.h"
-#include "core/byteSink.h"
-#include "core/htmlPage.h"
-#include "core/textArt.h"
-#include "imageOps.h"
+#include "core/rule/ansiArt.h"
+#include "core/rule/byteSink.h"
+#include "core/rule/htmlPage.h"
+#include "core/rule/textArt.h"
+#include "dialog/imageOps.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -144,7 +144,7 @@ void textConversion(benchmark::State& state)
         [&] {
             const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
             cutoffSet cutoffs{0, 100, 256};
-            writeTextArt(gridOf(working), columns, rows, cutoffs, light, dark, sink);
+            writeTextArt(pixelGridOf(working), columns, rows, cutoffs, light, dark, sink);
         },
         [&] {
             const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
@@ -167,16 +167,16 @@ void htmlConversion(benchmark::State& state, bool withScaling)
     const cutoffSet cutoffs{30, 100, 220};
     const wxImage prepared = makeWorkingCopy(sourcePicture(), columns, rows);
     stringSink page;
-    writeHtmlPage(gridOf(prepared), columns, rows, cutoffs, page);
+    writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, page);
     discardSink sink;
     const double pageMedian = measureAgainstFloor(
         state,
         [&] {
             if (withScaling) {
                 const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
-                writeHtmlPage(gridOf(working), columns, rows, cutoffs, sink);
+                writeHtmlPage(pixelGridOf(working), columns, rows, cutoffs, sink);
             } else {
-                writeHtmlPage(gridOf(prepared), columns, rows, cutoffs, sink);
+                writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, sink);
             }
         },
         [&] {
@@ -223,9 +223,9 @@ void colourTextConversion(benchmark::State& state)
     for (auto _ : state) {
         cutoffSet cutoffs;
         if (state.range(1) < 0)
-            writeTextArt(gridOf(prepared), columns, rows, cutoffs, light, dark, sink);
+            writeTextArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark, sink);
         else
-            writeAnsiArt(gridOf(prepared), columns, rows, cutoffs, light, dark, colourDepth(state.range(1)), sink);
+            writeAnsiArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark, colourDepth(state.range(1)), sink);
     }
     const double cells = double(columns) * double(rows);
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);

@@ -3,8 +3,8 @@
 // crash here would be a picture that kills the decoder process (the programs
 // survive it, but it is worth a header check of its own).
 
-#include "pictureDecoding.h"
-#include "pictureHandlers.h"
+#include "decoders/full/pictureDecoding.h"
+#include "image/pictureHandlers.h"
 
 #include <wx/image.h>
 #include <wx/init.h>

@@ -2,7 +2,7 @@
 // format, the second the pixel limit, the rest is the file. Besides the
 // sanitizers' findings it stops on a verdict that breaks the check's promises.
 // Build and run: see README in this folder.
-#include "core/pictureHeader.h"
+#include "formats/pictureHeader.h"
 
 #include <climits>
 #include <cstddef>

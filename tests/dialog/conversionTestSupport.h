@@ -3,7 +3,7 @@
 // and clicks that fail on any dialog nobody asked for.
 #pragma once
 
-#include "viewerLaunch.h"
+#include "dialog/viewerLaunch.h"
 
 #include "dialogFixture.h"
 

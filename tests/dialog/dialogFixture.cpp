@@ -1,6 +1,6 @@
 #include "dialogFixture.h"
 
-#include "textBytes.h"
+#include "platform/textBytes.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>

@@ -3,7 +3,7 @@
 // captured, and helpers to reach controls and run idle passes.
 #pragma once
 
-#include "mainDialog.h"
+#include "dialog/mainDialog.h"
 
 #include <gtest/gtest.h>
 

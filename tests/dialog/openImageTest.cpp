@@ -4,8 +4,8 @@
 // dialog, which take the same way.
 #include "dialogFixture.h"
 
-#include "core/intensity.h"
-#include "textBytes.h"
+#include "core/rule/intensity.h"
+#include "platform/textBytes.h"
 
 #include <wx/combobox.h>
 #include <wx/dnd.h>

@@ -2,7 +2,7 @@
 // what closing the dialog writes back, and saves and loads that fail.
 #include "dialogFixture.h"
 
-#include "appSettings.h"
+#include "app/appSettings.h"
 
 #include <wx/dir.h>
 #include <wx/mstream.h>

@@ -1,6 +1,6 @@
 // The viewer's argument vector: the setting split into words as a shell
 // would, the output path added as one argument that nothing splits again.
-#include "viewerLaunch.h"
+#include "dialog/viewerLaunch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,60 @@
+#include "app/conversionPipeline.h"
+
+#include "core/rule/htmlPage.h"
+
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+
+byteSink* fileTarget::open()
+{
+    sink = std::make_unique<atomicFileSink>(path);
+    return sink->isOpen() ? sink.get() : nullptr;
+}
+
+bool fileTarget::commit()
+{
+    return sink && sink->commit();
+}
+
+bool standardOutputTarget::write(const char* data, std::size_t size)
+{
+    if (std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return true;
+    if (!failed)
+        wxLogError("Writing '%s' to standard output failed (%s).", shownName, wxSysErrorMsgStr(errno));
+    failed = true;
+    return false;
+}
+
+bool standardOutputTarget::commit()
+{
+    return !failed;
+}
+
+namespace {
+
+bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
+{
+    if (request.format == outputFormat::html)
+        return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
+    if (request.format == outputFormat::ansi)
+        return writeAnsiArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark,
+                            request.colours, out);
+    return writeTextArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark, out);
+}
+
+} // namespace
+
+conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target)
+{
+    if (!gridSizeFits(request.columns, request.rows))
+        return conversionStatus::gridTooLarge;
+    byteSink* out = target.open();
+    if (!out)
+        return conversionStatus::outputFailed;
+    if (!writeGrid(working, request, *out) || !target.commit())
+        return conversionStatus::outputFailed;
+    return conversionStatus::converted;
+}

@@ -1,0 +1,77 @@
+// The one way a picture becomes text art, shared by the dialog and the
+// command-line converter: check the grid, run the chosen writer over the
+// picture's working copy into an output, and commit the output. Each front
+// end words the returned status in its own message. The dialog scales its
+// picture with convertPicture (imageOps); the converter's decoder hands over
+// the working copy itself.
+#pragma once
+
+#include "app/fileAccess.h"
+#include "core/rule/ansiArt.h"
+#include "core/rule/byteSink.h"
+#include "core/rule/textArt.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+enum class outputFormat { text, html, ansi };
+
+// The most characters a ramp may have: what the dialog's ramp fields hold.
+// Both programs refuse longer ramps rather than cut them.
+constexpr std::size_t maxRampCharacters = 65534;
+
+struct conversionRequest {
+    long columns = 0; // cells per line: twice the width in characters
+    long rows = 0;
+    cutoffSet cutoffs; // the text writer may write the cutoff bounds back
+    rampText light;
+    rampText dark;
+    outputFormat format = outputFormat::text;
+    colourDepth colours = colourDepth::trueColour; // for ansi
+};
+
+// Where a conversion's bytes go. open() and commit() report their own
+// failures through the log, naming the destination.
+class outputTarget {
+public:
+    virtual ~outputTarget() = default;
+    virtual byteSink* open() = 0;
+    virtual bool commit() = 0;
+};
+
+// A file replaced all or nothing.
+class fileTarget : public outputTarget {
+public:
+    explicit fileTarget(const wxString& destination) : path(destination) {}
+    byteSink* open() override;
+    bool commit() override;
+
+private:
+    wxString path;
+    std::unique_ptr<atomicFileSink> sink;
+};
+
+// Standard output; a failed write is reported naming `shownName`.
+class standardOutputTarget : public outputTarget, private byteSink {
+public:
+    explicit standardOutputTarget(const wxString& name) : shownName(name) {}
+    byteSink* open() override { return this; }
+    bool commit() override;
+
+private:
+    bool write(const char* data, std::size_t size) override;
+    wxString shownName;
+    bool failed = false;
+};
+
+enum class conversionStatus {
+    converted,
+    gridTooLarge, // more cells than the converters accept; nothing written
+    outOfMemory,  // the scaled picture could not be made; nothing written
+    outputFailed, // the output could not be opened, written or committed (already reported)
+};
+
+// Converts the working copy, request.columns x request.rows cells (a null
+// grid reads as black), into `target`.
+conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);

@@ -1,0 +1,114 @@
+// Reading small files the user hands us, and writing output files all or
+// nothing: the two places where the program touches files by name.
+#pragma once
+
+#include "app/temporaryNames.h"
+#include "core/rule/byteSink.h"
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+// Gradient files and config.ini are a few lines; anything much larger is a
+// mistake (or /dev/zero) and would only exhaust memory.
+constexpr std::size_t smallFileLimit = 1 << 20;
+
+// Why a small file could not be read. Only regular files are read: a pipe or
+// a device could block or never end.
+enum class readStatus {
+    ok,
+    missing,    // no such file (a first run without config.ini, say)
+    cannotOpen, // the system's reason is in the error number
+    folder,
+    device,
+    pipe,
+    socket,
+    tooLarge,   // larger than the limit, or grew beyond it while being read
+    cannotRead, // the system's reason is in the error number
+};
+
+// Reads the whole file into `bytes` (cleared on failure) and reports nothing,
+// so that the caller can choose its own words, or silence. `error` (may be
+// null) receives the system's error number where there is one, else 0.
+readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit,
+                         int* error = nullptr);
+
+// A sentence naming the file and saying what is wrong with it.
+wxString describeReadFailure(readStatus status, int error, const wxString& path,
+                             std::size_t limit = smallFileLimit);
+
+// The folder of the running program's file, links followed, as bytes; empty
+// when the system does not say. Installed files are found from it.
+std::string runningProgramFolder();
+
+// readSmallFile, with a failure reported once through the log.
+bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit);
+
+// Saves to a file the way an editor does. A symbolic link at the target is
+// followed to the file it leads to, and that file is replaced in one step by
+// a temporary file written beside it: until commit(), and after any failure,
+// the old file is untouched and the temporary file is removed (it has no
+// name at all where the file system allows, and a signal that stops the
+// program removes a named one). A writable file in a folder that takes no
+// new file is written in place instead. The new file
+// keeps the old one's mode, and its owner and group where the system allows.
+// A device, a pipe or standard output named as the target (/dev/stdout) is
+// written directly instead, never replaced, and a file that standard output
+// was sent to is appended to; commit() then only closes it. A folder, a
+// read-only file and, in a shared sticky folder such as /tmp, a link planted
+// by another user are refused. The first failure is reported once through
+// the log, naming the target.
+class atomicFileSink : public byteSink {
+public:
+    explicit atomicFileSink(const wxString& path);
+    ~atomicFileSink() override;
+    atomicFileSink(const atomicFileSink&) = delete;
+    atomicFileSink& operator=(const atomicFileSink&) = delete;
+    bool isOpen() const { return descriptor >= 0; }
+    bool write(const char* data, std::size_t size) override;
+    bool commit();
+
+private:
+    enum class ending { missing, entry, openFile };
+    bool followLinks(const std::string& name, ending& end, struct stat& info);
+    bool mayReplace(const struct stat& info);
+    void openReplacement(const struct stat* existing);
+    void openInPlace();
+    bool nameUnnamedFile();
+    void openDirect(mode_t type);
+    wxString shownTarget() const;
+    void refuse(const wxString& message);
+    void fail(int error);
+
+    wxString target;         // as the caller named it, for messages
+    std::string destination; // the file the bytes go to, links followed
+    std::string temporary;   // empty once committed or removed
+    int descriptor = -1;
+    bool direct = false;
+    bool unnamed = false; // an O_TMPFILE file, named only at commit()
+    bool inPlace = false; // the folder takes no new file: written over
+    std::unique_ptr<temporaryNameGuard> guard;
+
+public:
+    // Tests: temporary files get a name from the start, as on file systems
+    // without unnamed ones.
+    static inline bool namedTemporaryFilesOnly = false;
+};
+
+// The file a name stands for, to tell whether two names are one file: its
+// device and inode when it exists (links followed, hard links alike), else
+// the absolute path that writing to the name would create, links followed.
+struct fileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+fileIdentity identityOf(const wxString& name);
+bool isSameFile(const fileIdentity& a, const fileIdentity& b);
+
+// Whether `path` is a regular file this process may execute.
+bool isExecutableFile(const std::string& path);

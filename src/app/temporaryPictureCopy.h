@@ -1,0 +1,53 @@
+// A picture that has no file of its own: piped into the program, or pasted.
+// The picture loader opens pictures by name in its own process, so the bytes
+// are first copied to a private temporary file, which is removed again when
+// the copy is dropped, and also when the program is stopped by a signal while
+// the copy exists.
+#pragma once
+
+#include "app/temporaryNames.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <string>
+#include <string_view>
+
+class temporaryPictureCopy {
+public:
+    // Far beyond any picture the loader would take.
+    static constexpr std::uint64_t defaultLimit = std::uint64_t(1) << 30;
+
+    // `source` names where the bytes come from in messages ("standard input").
+    explicit temporaryPictureCopy(wxString source = "standard input") : from(std::move(source)) {}
+    ~temporaryPictureCopy();
+    temporaryPictureCopy(const temporaryPictureCopy&) = delete;
+    temporaryPictureCopy& operator=(const temporaryPictureCopy&) = delete;
+
+    // Copies everything `fd` gives, up to `limit` bytes, to a new file of
+    // mode 0600 in $TMPDIR, else /tmp. A failure is reported through the log
+    // and leaves no file behind.
+    bool copyFrom(int fd, std::uint64_t limit = defaultLimit);
+
+    // The same for bytes already in memory.
+    bool keep(std::string_view bytes);
+
+    // The copy's name, empty before a successful copy.
+    wxString path() const;
+
+private:
+    // The new, empty file's descriptor, or -1 (reported).
+    int create();
+    // Closes the file and keeps it only when it was written whole.
+    bool finish(int fd, bool written);
+    void remove();
+    bool copyAll(int fromFd, int to, std::uint64_t limit);
+    void reportCopyFailure(int error) const;
+    wxString sentenceStart() const;
+
+    wxString from;
+    std::string name;
+    std::unique_ptr<temporaryNameGuard> guard; // removes the copy if a signal stops the program
+};

@@ -1,9 +1,0 @@
-#include "htmlPage.h"
-
-#include "kernels/htmlPageKernel.h"
-
-// The tuned kernel; cellRule::writeHtmlPage gives the same bytes cell by cell.
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
-{
-    return kernels::writeHtmlPage(grid, columns, rows, cutoffs, out);
-}

@@ -1,0 +1,9 @@
+#include "core/rule/htmlPage.h"
+
+#include "core/rule/kernels/htmlPageKernel.h"
+
+// The tuned kernel; cellRule::writeHtmlPage gives the same bytes cell by cell.
+bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
+{
+    return kernels::writeHtmlPage(grid, columns, rows, cutoffs, out);
+}

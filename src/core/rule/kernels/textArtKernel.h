@@ -1,0 +1,15 @@
+// The tuned plain-text writer: the cell rule of cellRule.h as per-conversion
+// tables, fed by the weighted sums of 32 pixels at a time and written straight
+// into the output buffer. Same arguments and bytes as cellRule::writeTextArt,
+// which kernelParityTest.cpp holds it to.
+#pragma once
+
+#include "core/rule/byteSink.h"
+#include "core/rule/conversionTypes.h"
+
+namespace kernels {
+
+bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                  const rampText& dark, byteSink& out);
+
+} // namespace kernels

@@ -1,0 +1,30 @@
+// The plain-text picture: the ramps, the grid size limit and the writer of
+// the whole text. The cell rule it follows is written out in cellRule.h.
+#pragma once
+
+#include "core/rule/byteSink.h"
+#include "core/rule/conversionTypes.h"
+
+#include <string_view>
+
+// Splits UTF-8 text into characters (a malformed byte counts as one character).
+rampText splitRamp(std::string_view utf8);
+
+// The built-in ramps, used whenever a ramp field and its stored setting are empty.
+extern const char* const defaultLightRamp; // "*+~-. ", ending in a space
+extern const char* const defaultDarkRamp;  // "#RP&$"
+
+// The largest output grid the converters accept (cells plus line ends).
+constexpr long long maxGridCells = 100'000'000;
+
+// Whether `rows` lines of `columns` cells can be produced (both may be zero or
+// negative, which gives empty lines or no lines).
+bool gridSizeFits(long long columns, long long rows);
+
+// Writes max(rows,0) lines of max(columns,0) characters, each line ended by CR
+// LF, by the cell rule of cellRule.h. `grid` must be columns x rows when it
+// holds pixels. Both ramps must be non-empty. The cells write the cutoff
+// bounds back into `cutoffs`. Returns false when the sink failed (the output
+// is then incomplete).
+bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
+                  const rampText& light, const rampText& dark, byteSink& out);

@@ -1,0 +1,71 @@
+// The working copy of a picture made while its rows arrive, equal byte for
+// byte to the toolkit's default Scale of the whole picture: a block average
+// when the grid divides the picture evenly in both directions, the
+// nearest pixel in 16.16 fixed point otherwise. Only the rows the grid reads
+// need to be decoded, and only the grid is held.
+#pragma once
+
+#include "core/size/outputSize.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A conversion's grid; rows 0 asks for the rows that keep the picture's shape
+// at columns / 2 characters. With `sized`, the grid is instead the art's size
+// chosen from the picture's as the command-line converter chooses it, so that
+// only the grid needs to leave the decoder whatever sizes were given.
+struct gridRequest {
+    gridRequest() = default;
+    gridRequest(long gridColumns, long gridRows) : columns(gridColumns), rows(gridRows) {}
+    explicit gridRequest(const sizeRequest& fromPicture) : sized(fromPicture) {}
+
+    long columns = 0;
+    long rows = 0;
+    std::optional<sizeRequest> sized;
+};
+
+// A grid's cells; 0 x 0 when there is no grid to make.
+struct gridSize {
+    long columns = 0;
+    long rows = 0;
+    bool empty() const { return columns <= 0 || rows <= 0; }
+};
+
+// The grid `wanted` asks for from a picture of that size; empty when there is
+// none to make (no cells, or a grid the converters refuse).
+gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureHeight);
+
+class gridScaler {
+public:
+    // Sizes must be positive and the grid must fit in memory.
+    gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t columns, std::uint32_t rows);
+
+    // The first picture row at or after `row` that the grid reads;
+    // pictureHeight when none does.
+    std::uint32_t nextNeededRow(std::uint32_t row) const;
+
+    // One picture row of RGB bytes, or RGBA with `withAlpha`. Rows come in
+    // increasing order; a row nextNeededRow passed over may be left out.
+    void addRow(std::uint32_t row, const std::uint8_t* pixels, bool withAlpha = false);
+
+    // columns x rows RGB, complete once every needed row was added.
+    const std::vector<std::uint8_t>& grid() const { return cells; }
+    std::vector<std::uint8_t> takeGrid() { return std::move(cells); }
+
+private:
+    void addAveragedRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step);
+    void addSampledRow(std::uint32_t row, const std::uint8_t* pixels, std::size_t step);
+
+    std::uint32_t height;
+    std::uint32_t columns;
+    bool averaging;
+    std::uint32_t blockWidth = 1;
+    std::uint32_t blockHeight = 1;
+    std::vector<unsigned long> sums;        // one grid row's block sums
+    std::vector<std::uint32_t> sourceColumn; // per grid column
+    std::vector<std::uint32_t> sourceRow;    // per grid row, never decreasing
+    std::vector<std::uint8_t> cells;
+};

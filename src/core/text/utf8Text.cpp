@@ -1,0 +1,117 @@
+#include "core/text/utf8Text.h"
+
+#include <algorithm>
+
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    // The lead byte gives the length and the range of the second byte, which
+    // is where overlong forms, surrogates and values beyond U+10FFFF show.
+    std::size_t length;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            secondLow = 0xA0;
+        if (lead == 0xED)
+            secondHigh = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            secondLow = 0x90;
+        if (lead == 0xF4)
+            secondHigh = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    if (byte(at + 1) < secondLow || byte(at + 1) > secondHigh)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+
+std::vector<std::string> splitUtf8Characters(std::string_view text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text, at), 1);
+        characters.emplace_back(text.substr(at, length));
+        at += length;
+    }
+    return characters;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::size_t findControlCharacter(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        if (b < 0x20 || b == 0x7F)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+std::string controlCharacterName(char32_t control)
+{
+    std::string name = control >= 0x80 ? "M-" : "";
+    const char32_t low = control & 0x7F;
+    name += '^';
+    name += low == 0x7F ? '?' : static_cast<char>(low + 0x40);
+    return name;
+}
+
+std::string escapeControlCharacters(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        const bool c1 = b == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+        if (b < 0x20 || b == 0x7F) {
+            shown += controlCharacterName(b);
+        } else if (c1) {
+            shown += controlCharacterName(static_cast<unsigned char>(text[++at]));
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
+}

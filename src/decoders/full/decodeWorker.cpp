@@ -1,0 +1,83 @@
+// tessarine-decode: the decoder process behind the picture loader, for every
+// format the toolkit reads. It reads requests (a path, a pixel limit and maybe
+// a conversion's grid) from the socket on descriptor 3 and answers each with
+// the outcome and, for a decoded picture, a sealed memfd holding its pixels,
+// or only the grid's when a grid was asked for. It lives until the loader
+// closes the socket; a picture that kills it costs only this process.
+
+#include "decoders/full/pictureDecoding.h"
+#include "image/pictureHandlers.h"
+#include "protocol/decoderChannel.h"
+
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <string>
+
+namespace {
+
+// The picture's pixels for the loader, -1 when they cannot be passed on.
+int pixelsOf(const wxImage& picture)
+{
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * std::size_t(picture.GetHeight());
+    return decoderChannel::pixelsInMemfd(picture.GetData(), pixels * 3, picture.GetAlpha(),
+                                         picture.HasAlpha() ? pixels : 0);
+}
+
+void describePicture(const decodeOutcome& outcome, decoderProtocol::reply& answer)
+{
+    const wxImage& picture = outcome.picture;
+    answer.scaledToGrid = outcome.scaledToGrid;
+    answer.noMemoryForGrid = outcome.noMemoryForGrid;
+    if (outcome.scaledToGrid) {
+        answer.gridColumns = std::uint32_t(picture.GetWidth());
+        answer.gridRows = std::uint32_t(picture.GetHeight());
+    }
+    answer.hasAlpha = picture.HasAlpha();
+    answer.hasMask = picture.HasMask();
+    if (picture.HasMask()) {
+        answer.mask[0] = picture.GetMaskRed();
+        answer.mask[1] = picture.GetMaskGreen();
+        answer.mask[2] = picture.GetMaskBlue();
+    }
+}
+
+int answerRequest(const decoderProtocol::request& asked, const std::string& path, decoderProtocol::reply& answer,
+                  std::string& reason)
+{
+    const decodeOutcome outcome = decodePictureFile(path, asked.maxPixels, decoderProtocol::gridOf(asked));
+    answer.outcome = outcome.outcome;
+    answer.error = outcome.error;
+    answer.fileMode = outcome.fileMode;
+    answer.width = outcome.width;
+    answer.height = outcome.height;
+    reason = outcome.reason;
+    if (outcome.outcome != decoderProtocol::status::decoded)
+        return -1;
+    // Asked for a grid, the whole picture is of no use to the loader: without
+    // its grid (none to make, or no memory for it) the answer carries no pixels.
+    if (asked.kind == decoderProtocol::requestKind::grid && !outcome.scaledToGrid) {
+        answer.noMemoryForGrid = outcome.noMemoryForGrid;
+        return -1;
+    }
+    describePicture(outcome, answer);
+    const int pixels = pixelsOf(outcome.picture);
+    if (pixels < 0) {
+        answer.outcome = decoderProtocol::status::undecodable;
+        reason = "not enough memory to pass the picture on";
+    }
+    return pixels;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    decoderChannel::confine();
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk())
+        return 1;
+    addPictureHandlers();
+    decoderChannel::serveRequests(answerRequest);
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "decoders/full/pictureDecoding.h"
+
+#include "decoders/stream/streamingDecode.h"
+#include "formats/pictureHeader.h"
+#include "image/pictureHandlers.h"
+#include "image/workingCopy.h"
+#include "platform/textBytes.h"
+#include "protocol/decoderChannel.h"
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Collects what the decoders complain about during one load. An error, or a
+// failed assertion inside the toolkit, makes the picture fail: the toolkit
+// hands back a picture after some of them (a truncated GIF, a TIFF strip it
+// could not read).
+class complaintLog : public wxLog {
+public:
+    std::string firstError;
+    bool failed = false;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (level > wxLOG_Error)
+            return;
+        if (!failed)
+            firstError = utf8Of(message);
+        failed = true;
+    }
+};
+
+complaintLog* activeComplaints = nullptr;
+
+void recordAssertion(const wxString&, int, const wxString&, const wxString& condition, const wxString& message)
+{
+    if (activeComplaints && !activeComplaints->failed) {
+        activeComplaints->failed = true;
+        activeComplaints->firstError =
+            "the decoder found it inconsistent (" + utf8Of(message.empty() ? condition : message) + ")";
+    }
+}
+
+class streamSource : public byteSource {
+public:
+    explicit streamSource(wxInputStream& input) : stream(input), length(std::uint64_t(input.GetLength())) {}
+    std::uint64_t size() const override { return length; }
+    std::size_t readAt(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        if (offset >= length || stream.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+            return 0;
+        stream.Read(into, count);
+        const std::size_t got = stream.LastRead();
+        stream.Reset();
+        return got;
+    }
+
+private:
+    wxInputStream& stream;
+    std::uint64_t length;
+};
+
+pictureFormat formatOf(wxBitmapType type)
+{
+    // Our own types are no enumerators of the toolkit's, so no case labels.
+    if (type == webpBitmapType)
+        return pictureFormat::webp;
+    if (type == avifBitmapType)
+        return pictureFormat::avif;
+    switch (type) {
+    case wxBITMAP_TYPE_PNG:
+        return pictureFormat::png;
+    case wxBITMAP_TYPE_JPEG:
+        return pictureFormat::jpeg;
+    case wxBITMAP_TYPE_GIF:
+        return pictureFormat::gif;
+    case wxBITMAP_TYPE_BMP:
+        return pictureFormat::bmp;
+    case wxBITMAP_TYPE_ICO:
+        return pictureFormat::ico;
+    case wxBITMAP_TYPE_CUR:
+        return pictureFormat::cur;
+    case wxBITMAP_TYPE_ANI:
+        return pictureFormat::ani;
+    case wxBITMAP_TYPE_PNM:
+        return pictureFormat::pnm;
+    case wxBITMAP_TYPE_PCX:
+        return pictureFormat::pcx;
+    case wxBITMAP_TYPE_TIFF:
+        return pictureFormat::tiff;
+    case wxBITMAP_TYPE_TGA:
+        return pictureFormat::tga;
+    case wxBITMAP_TYPE_IFF:
+        return pictureFormat::iff;
+    case wxBITMAP_TYPE_XPM:
+        return pictureFormat::xpm;
+    default:
+        return pictureFormat::other;
+    }
+}
+
+// The handler that LoadFile with wxBITMAP_TYPE_ANY tries first.
+wxImageHandler* handlerFor(wxInputStream& stream)
+{
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (handler->CanRead(stream))
+            return handler;
+    }
+    return nullptr;
+}
+
+// The grid decoded straight from a JPEG or PNG, when that path can promise
+// the toolkit's bytes.
+bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
+{
+    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+        return false;
+    streamedGrid made;
+    streamSource file(stream);
+    const bool complete = type == wxBITMAP_TYPE_JPEG ? jpegGridOf(file, wanted, made) : pngGridOf(file, wanted, made);
+    stream.SeekI(0);
+    if (!complete)
+        return false;
+    wxImage grid(int(made.columns), int(made.rows), false);
+    if (!grid.IsOk())
+        return false;
+    std::copy(made.rgb.begin(), made.rgb.end(), grid.GetData());
+    result.picture = grid;
+    result.scaledToGrid = true;
+    result.width = made.pictureWidth;
+    result.height = made.pictureHeight;
+    result.outcome = decoderProtocol::status::decoded;
+    return true;
+}
+
+// The decoded picture brought to the grid in this process, so that only the
+// grid travels on.
+void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
+{
+    const gridSize cells = gridSizeFor(wanted, long(result.width), long(result.height));
+    if (cells.empty())
+        return;
+    wxImage grid = makeWorkingCopy(result.picture, cells.columns, cells.rows);
+    if (!grid.IsOk()) {
+        result.noMemoryForGrid = true; // the converter says so
+        return;
+    }
+    result.picture = grid;
+    result.scaledToGrid = true;
+}
+
+decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
+{
+    decodeOutcome result;
+    wxImageHandler* handler = handlerFor(stream);
+    if (!handler) {
+        result.outcome = decoderProtocol::status::unknownFormat;
+        return result;
+    }
+    streamSource source(stream);
+    const headerVerdict header = checkPictureHeader(formatOf(handler->GetType()), source, maxPixels);
+    stream.SeekI(0);
+    result.width = header.width;
+    result.height = header.height;
+    if (header.verdict == headerVerdict::kind::tooLarge) {
+        result.outcome = decoderProtocol::status::tooLarge;
+        return result;
+    }
+    if (header.verdict == headerVerdict::kind::malformed) {
+        result.outcome = decoderProtocol::status::damaged;
+        result.reason = header.reason;
+        return result;
+    }
+
+    if (streamedGridOf(handler->GetType(), stream, wanted, result))
+        return result;
+
+    complaintLog complaints;
+    wxLog* const previousLog = wxLog::SetActiveTarget(&complaints);
+    const wxAssertHandler_t previousAssert = wxSetAssertHandler(recordAssertion);
+    activeComplaints = &complaints;
+    bool decoded = false;
+    try {
+        // Only the handler whose header was checked: with wxBITMAP_TYPE_ANY the
+        // toolkit goes on to the next handler that claims the file when this
+        // one fails, unchecked, and one of them then hands back no picture
+        // as a success (a PCX of an old version crashed the load that way).
+        decoded = result.picture.LoadFile(stream, handler->GetType(), -1);
+    } catch (const std::bad_alloc&) {
+        complaints.failed = true;
+        complaints.firstError = "not enough memory to decode it";
+    }
+    activeComplaints = nullptr;
+    wxSetAssertHandler(previousAssert);
+    wxLog::SetActiveTarget(previousLog);
+
+    if (!decoded || complaints.failed || !result.picture.IsOk()) {
+        result.picture = wxImage();
+        result.outcome = decoderProtocol::status::undecodable;
+        result.reason = complaints.firstError.empty() ? "the decoder refused it" : complaints.firstError;
+        return result;
+    }
+    result.width = std::uint64_t(result.picture.GetWidth());
+    result.height = std::uint64_t(result.picture.GetHeight());
+    if (result.width * result.height > maxPixels) { // a format whose header did not tell
+        result.picture = wxImage();
+        result.outcome = decoderProtocol::status::tooLarge;
+        return result;
+    }
+    result.outcome = decoderProtocol::status::decoded;
+    if (decoderProtocol::asksForGrid(wanted))
+        scaleToGrid(wanted, result);
+    return result;
+}
+
+} // namespace
+
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
+{
+    decodeOutcome result;
+    const int fd = decoderChannel::openPictureFile(path, result.outcome, result.error, result.fileMode);
+    if (fd < 0)
+        return result;
+    wxFile file(fd); // owns the descriptor from here
+    wxFileInputStream stream(file);
+    return decodeStream(stream, maxPixels, wanted);
+}
+
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
+                                 const gridRequest& wanted)
+{
+    wxMemoryInputStream stream(data, size);
+    return decodeStream(stream, maxPixels, wanted);
+}

@@ -1,0 +1,35 @@
+// The decoder process's side of loading a picture: open only a regular file,
+// find the toolkit handler that takes it, check its header before anything is
+// allocated, decode it and treat every complaint of the decoder as a failure.
+#pragma once
+
+#include "core/size/gridScale.h"
+#include "protocol/decoderProtocol.h"
+
+#include <wx/image.h>
+
+#include <cstdint>
+#include <string>
+
+struct decodeOutcome {
+    decoderProtocol::status outcome = decoderProtocol::status::undecodable;
+    int error = 0;
+    unsigned fileMode = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::string reason; // UTF-8
+    wxImage picture;    // valid only when decoded
+    bool scaledToGrid = false; // the picture is the grid asked for, not the whole picture
+    bool noMemoryForGrid = false; // decoded, but the grid asked for could not be made
+};
+
+// Needs the toolkit initialised and its image handlers registered. With a
+// grid asked for, the outcome is that grid whenever it can be made (a JPEG
+// without decoding the rows the grid does not read); width and height stay
+// the whole picture's.
+decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels,
+                                const gridRequest& wanted = gridRequest());
+
+// The same for bytes already in memory (the fuzzing target's way in).
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
+                                 const gridRequest& wanted = gridRequest());

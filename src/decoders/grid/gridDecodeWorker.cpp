@@ -1,0 +1,107 @@
+// tessarine-decode-grid: the decoder process that makes a conversion's grid
+// straight from a JPEG or PNG, linking neither the toolkit nor its image
+// handlers, so that it starts in a moment and holds little more than the
+// grid. It takes a file only when it can promise the bytes the full decoder
+// would give (the same header checks, a decode without any complaint) and
+// declines everything else, which the loader then takes to tessarine-decode.
+// The socket protocol and the confinement are tessarine-decode's.
+
+#include "decoders/stream/streamingDecode.h"
+#include "formats/pictureHeader.h"
+#include "platform/descriptorIo.h"
+#include "protocol/decoderChannel.h"
+
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An open file read at offsets.
+class descriptorSource : public byteSource {
+public:
+    explicit descriptorSource(int fd) : descriptor(fd)
+    {
+        struct stat info;
+        length = fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+    }
+    std::uint64_t size() const override { return length; }
+    std::size_t readAt(std::uint64_t offset, void* into, std::size_t count) override
+    {
+        return std::size_t(readUpToAt(descriptor, into, count, offset));
+    }
+
+private:
+    int descriptor;
+    std::uint64_t length = 0;
+};
+
+// The kinds of file the full decoder's toolkit gives to its JPEG and PNG
+// handlers: no other handler claims a file with these first bytes.
+std::optional<pictureFormat> streamedFormatOf(byteSource& file)
+{
+    unsigned char start[4] = {};
+    const std::size_t got = file.readAt(0, start, sizeof start);
+    if (got >= 2 && start[0] == 0xFF && start[1] == 0xD8)
+        return pictureFormat::jpeg;
+    if (got == 4 && std::memcmp(start, "\x89PNG", 4) == 0)
+        return pictureFormat::png;
+    return std::nullopt;
+}
+
+// The grid, or nothing when the full decoder is to have the file.
+std::optional<streamedGrid> gridOfFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
+{
+    decoderProtocol::status opened;
+    int error = 0;
+    unsigned mode = 0;
+    const ownedDescriptor fd(decoderChannel::openPictureFile(path, opened, error, mode));
+    if (fd.get() < 0)
+        return std::nullopt;
+    descriptorSource file(fd.get());
+    const std::optional<pictureFormat> format = streamedFormatOf(file);
+    if (!format || checkPictureHeader(*format, file, maxPixels).verdict != headerVerdict::kind::fine)
+        return std::nullopt;
+    streamedGrid made;
+    try {
+        const bool complete =
+            *format == pictureFormat::jpeg ? jpegGridOf(file, wanted, made) : pngGridOf(file, wanted, made);
+        if (complete)
+            return made;
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+int answerRequest(const decoderProtocol::request& asked, const std::string& path, decoderProtocol::reply& answer,
+                  std::string&)
+{
+    answer.outcome = decoderProtocol::status::declined;
+    if (asked.kind != decoderProtocol::requestKind::grid)
+        return -1;
+    const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridOf(asked));
+    if (!grid)
+        return -1;
+    const int pixels = decoderChannel::pixelsInMemfd(grid->rgb.data(), grid->rgb.size(), nullptr, 0);
+    if (pixels < 0)
+        return -1;
+    answer.outcome = decoderProtocol::status::decoded;
+    answer.width = grid->pictureWidth;
+    answer.height = grid->pictureHeight;
+    answer.scaledToGrid = 1;
+    answer.gridColumns = grid->columns;
+    answer.gridRows = grid->rows;
+    return pixels;
+}
+
+} // namespace
+
+int main()
+{
+    decoderChannel::confine();
+    decoderChannel::serveRequests(answerRequest);
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The main dialog: its controls, its event table and its handlers. The
+// handlers read controls, call the core, and write controls.
+#pragma once
+
+#include "app/appSettings.h"
+#include "app/fileAccess.h"
+#include "core/rule/cutoffRules.h"
+#include "core/rule/textArt.h"
+#include "loader/pictureLoader.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/fileconf.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/slider.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+
+// The folder of the fixed output files: the variable "temp", else "/tmp/".
+wxString temp_dir();
+
+class mainDialogBox : public wxDialog {
+public:
+    mainDialogBox(wxWindow* parent, wxWindowID id = 1, const wxString& title = wxT("Tessarine 2 main1"),
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                  long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    ~mainDialogBox() override;
+
+    // Opens a picture as Open Image does after its chooser (the file a desktop
+    // passes on the command line).
+    void openPicture(const wxString& path);
+
+    // Files dropped onto the dialog: one picture opens as Open Image opens
+    // it, one gradient file loads as Open Gradient loads it; of several, the
+    // first picture opens and a message says what was left.
+    void openFiles(const wxArrayString& paths);
+
+    // Read-only views for tests and tools.
+    cutoffSet cutoffs() const { return {lowerCutoff, medianCutoff, upperCutoff}; }
+    int sizeGuard() const { return scaleUpdateGuard; }
+    const wxImage& picture() const { return sourceImage; }
+
+private:
+    wxDECLARE_EVENT_TABLE();
+
+    void mainDialogBoxClose(wxCloseEvent& event);
+    void convertPlainTextClick(wxCommandEvent& event);
+    void convertHTMLClick(wxCommandEvent& event);
+    void aboutButtonClick(wxCommandEvent& event);
+    void percentScaleHeightUpdated(wxCommandEvent& event);
+    void scaleToPixelHeightUpdated(wxCommandEvent& event);
+    void percentScaleWidthUpdated(wxCommandEvent& event);
+    void scaleToPixelWidthUpdated(wxCommandEvent& event);
+    void openImageButtonClick(wxCommandEvent& event);
+    void openGradientButtonClick(wxCommandEvent& event);
+    void selectFilterUpdated(wxCommandEvent& event);
+    void colorSelectUpdate(wxUpdateUIEvent& event);
+    void currentValueUpdated(wxCommandEvent& event);
+    void keyPressed(wxKeyEvent& event);
+
+    void CreateGUIControls();
+    bool loadPicture(const wxString& path, const wxString& shownName);
+    void showLoadedPicture();
+    void renderPreview();
+    // The cutoff member the filter box names, or null; its name in *name.
+    int* namedCutoff(cutoffName* name = nullptr);
+    void openGradient(const wxString& path);
+    void pastePicture();
+    void fillEmptyGradient(wxTextCtrl* field, const wxString& stored);
+    bool rampsFreeOfControlCharacters() const;
+    enum class outputKind { text, html };
+    void convert(outputKind kind);
+
+    wxFileDialog* openFileDialog = nullptr;
+    wxButton* convertPlainText = nullptr;
+    wxButton* convertHTML = nullptr;
+    wxButton* aboutButton = nullptr;
+    wxTextCtrl* percentScaleHeight = nullptr;
+    wxTextCtrl* scaleToPixelHeight = nullptr;
+    wxTextCtrl* percentScaleWidth = nullptr;
+    wxTextCtrl* scaleToPixelWidth = nullptr;
+    wxButton* openImageButton = nullptr;
+    wxButton* openGradientButton = nullptr;
+    wxTextCtrl* lightGradient = nullptr;
+    wxTextCtrl* darkGradient = nullptr;
+    wxComboBox* selectFilter = nullptr;
+    wxSlider* colorSelect = nullptr;
+    wxTextCtrl* currentValue = nullptr;
+    wxStaticText* filterLabel = nullptr;
+    wxStaticText* gradientLabel = nullptr;
+    wxStaticText* percentLabel = nullptr;
+    wxStaticText* percentByLabel = nullptr;
+    wxStaticText* pixelLabel = nullptr;
+    wxStaticText* pixelsByLabel = nullptr;
+    wxStaticText* scaleLabel = nullptr;
+    wxTextCtrl* spareGradient = nullptr;
+    wxStaticBox* convertBox = nullptr;
+    wxComboBox* spareFilter = nullptr;
+    wxStaticBitmap* imagePreview = nullptr;
+    wxStaticBox* imageSelectBox = nullptr;
+
+    wxImage sourceImage;
+    // The file the picture came from, which no conversion may overwrite;
+    // nothing for a pasted picture.
+    std::optional<fileIdentity> sourceFile;
+    pictureLoader pictures;
+    // The values a picture load sets, so that a conversion before any load
+    // is well defined.
+    int lowerCutoff = 0;
+    int medianCutoff = 100;
+    int upperCutoff = 256;
+    appSettings settings;
+    int scaleUpdateGuard = 0;
+
+    enum {
+        ID_CONVERTPLAINTEXT = 1062,
+        ID_CONVERTHTML = 1061,
+        ID_ABOUTBUTTON = 1060,
+        ID_PERCENTSCALEHEIGHT = 1059,
+        ID_SCALETOPIXELHEIGHT = 1058,
+        ID_PERCENTSCALEWIDTH = 1057,
+        ID_SCALETOPIXELWIDTH = 1056,
+        ID_OPENIMAGEBUTTON = 1010,
+        ID_OPENGRADIENTBUTTON = 1039,
+        ID_LIGHTGRADIENT = 1041,
+        ID_DARKGRADIENT = 1040,
+        ID_SELECTFILTER = 1042,
+        ID_COLORSELECT = 1014,
+        ID_CURRENTVALUE = 1044,
+        ID_FILTERLABEL = 1043,
+        ID_GRADIENTLABEL = 1038,
+        ID_PERCENTLABEL = 1037,
+        ID_PERCENTBYLABEL = 1036,
+        ID_PIXELLABEL = 1035,
+        ID_PIXELSBYLABEL = 1034,
+        ID_SCALELABEL = 1033,
+        ID_SPAREGRADIENT = 1030,
+        ID_CONVERTBOX = 1021,
+        ID_SPAREFILTER = 1015,
+        ID_IMAGEPREVIEW = 1012,
+        ID_IMAGESELECTBOX = 1008,
+    };
+};

@@ -1,0 +1,89 @@
+#include "dialog/viewerLaunch.h"
+
+#include "app/fileAccess.h"
+#include "platform/textBytes.h"
+
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+wxArrayString viewerArguments(const wxString& command, const wxString& path)
+{
+    wxArrayString arguments = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    arguments.Add(path);
+    return arguments;
+}
+
+namespace {
+
+// Whether `program` names something that can be started: a path to an
+// executable file, or a name found on PATH. The process is started
+// asynchronously, so a name that fails later would otherwise go unnoticed.
+bool canStart(const wxString& program)
+{
+    const std::string name = fileNameBytes(program);
+    if (name.find('/') != std::string::npos)
+        return isExecutableFile(name);
+    const char* searchPath = std::getenv("PATH");
+    std::string folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (isExecutableFile((folder.empty() ? "." : folder) + "/" + name))
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+std::size_t startedCount = 0;
+
+void reportNoViewer(const wxString& viewer, const wxString& path)
+{
+    wxLogError(_("The viewer '%s' could not be started; the file was written to '%s'."), viewer, readableName(path));
+}
+
+} // namespace
+
+std::size_t viewersStarted()
+{
+    return startedCount;
+}
+
+void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind)
+{
+    if (!command) {
+        const bool started = kind == viewerKind::textEditor
+                                 ? wxLaunchDefaultApplication(path)
+                                 : wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
+        if (started)
+            ++startedCount;
+        else
+            reportNoViewer(kind == viewerKind::textEditor ? _("default application") : _("default browser"), path);
+        return;
+    }
+    if (command->Strip(wxString::both).empty())
+        return;
+    const wxArrayString arguments = viewerArguments(*command, path);
+    if (!canStart(arguments[0])) {
+        reportNoViewer(arguments[0], path);
+        return;
+    }
+    std::vector<const wchar_t*> argv;
+    for (const wxString& argument : arguments)
+        argv.push_back(argument.wc_str());
+    argv.push_back(nullptr);
+    if (wxExecute(argv.data(), wxEXEC_ASYNC) == 0)
+        reportNoViewer(arguments[0], path);
+    else
+        ++startedCount;
+}

@@ -1,0 +1,130 @@
+#include "image/avifHandler.h"
+
+#include "image/pictureHandlers.h"
+#include "image/rgbaPicture.h"
+
+#include <wx/log.h>
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct avifDecoderDeleter {
+    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+};
+
+// The RGBA pixels libavif converts into; freed with their owner.
+class rgbaPixels {
+public:
+    explicit rgbaPixels(const avifImage* image)
+    {
+        avifRGBImageSetDefaults(&rgb, image);
+        rgb.format = AVIF_RGB_FORMAT_RGBA;
+        rgb.depth = 8;
+        rgb.alphaPremultiplied = AVIF_FALSE;
+    }
+    ~rgbaPixels() { avifRGBImageFreePixels(&rgb); }
+    rgbaPixels(const rgbaPixels&) = delete;
+    rgbaPixels& operator=(const rgbaPixels&) = delete;
+
+    avifRGBImage rgb;
+};
+
+bool failed(const char* what, avifResult result)
+{
+    wxLogError("the AVIF %s (libavif: %s)", what, avifResultToString(result));
+    return false;
+}
+
+bool decodeFirstImage(wxImage& image, const std::vector<unsigned char>& bytes)
+{
+    const std::unique_ptr<avifDecoder, avifDecoderDeleter> decoder(avifDecoderCreate());
+    if (!decoder) {
+        wxLogError("not enough memory to decode the AVIF picture");
+        return false;
+    }
+    // One thread: the decoder process takes one picture at a time, and its
+    // memory limit is reckoned for one. libavif's own size limits stay.
+    decoder->maxThreads = 1;
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
+    if (result != AVIF_RESULT_OK)
+        return failed("data cannot be read", result);
+    result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return failed("file structure is damaged", result);
+    const avifImage* const header = decoder->image;
+    if (!pictureFits(header->width, header->height, "AVIF"))
+        return false;
+    result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return failed("image data is damaged", result);
+    rgbaPixels pixels(decoder->image);
+    if (!pictureFits(pixels.rgb.width, pixels.rgb.height, "AVIF"))
+        return false;
+    avifRGBImageAllocatePixels(&pixels.rgb);
+    if (!pixels.rgb.pixels) {
+        wxLogError("not enough memory to decode the AVIF picture");
+        return false;
+    }
+    result = avifImageYUVToRGB(decoder->image, &pixels.rgb);
+    if (result != AVIF_RESULT_OK)
+        return failed("colours cannot be converted", result);
+    return fillFromRgba(image, pixels.rgb.pixels, int(pixels.rgb.width), int(pixels.rgb.height), pixels.rgb.rowBytes,
+                        "AVIF");
+}
+
+bool isAvifBrand(const unsigned char* brand)
+{
+    return std::memcmp(brand, "avif", 4) == 0 || std::memcmp(brand, "avis", 4) == 0;
+}
+
+} // namespace
+
+avifHandler::avifHandler()
+{
+    SetName("AVIF file");
+    SetExtension("avif");
+    SetType(avifBitmapType);
+    SetMimeType("image/avif");
+}
+
+// A file type box first, naming AVIF as its major brand or among its
+// compatible brands.
+bool avifHandler::DoCanRead(wxInputStream& stream)
+{
+    unsigned char box[256];
+    if (!stream.ReadAll(box, 16) || std::memcmp(box + 4, "ftyp", 4) != 0)
+        return false;
+    const std::size_t size = std::size_t(box[0]) << 24 | std::size_t(box[1]) << 16 | std::size_t(box[2]) << 8 | box[3];
+    if (size < 16)
+        return false;
+    if (isAvifBrand(box + 8))
+        return true;
+    // Brands beyond what fits here are not looked at.
+    const std::size_t length = std::min(size, sizeof box);
+    if (!stream.ReadAll(box + 16, length - 16))
+        return false;
+    for (std::size_t at = 16; at + 4 <= length; at += 4)
+        if (isAvifBrand(box + at))
+            return true;
+    return false;
+}
+
+bool avifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int)
+{
+    std::vector<unsigned char> bytes;
+    if (!readPictureBytes(stream, bytes, "AVIF"))
+        return false;
+    wxImage decoded;
+    if (!decodeFirstImage(decoded, bytes))
+        return false;
+    *image = decoded;
+    return true;
+}

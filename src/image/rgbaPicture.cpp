@@ -1,0 +1,98 @@
+#include "image/rgbaPicture.h"
+
+#include "formats/pictureHeader.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, const char* format)
+{
+    bytes.clear();
+    try {
+        const wxFileOffset length = stream.GetLength(), at = stream.TellI();
+        if (length != wxInvalidOffset && at != wxInvalidOffset && length > at)
+            bytes.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(length - at), maxPictureFileBytes + 1)));
+        unsigned char piece[1 << 16];
+        for (;;) {
+            stream.Read(piece, sizeof piece);
+            const std::size_t got = stream.LastRead();
+            if (got == 0)
+                break;
+            if (got > maxPictureFileBytes - std::min(bytes.size(), maxPictureFileBytes)) {
+                wxLogError("the %s file is larger than %zu bytes", format, maxPictureFileBytes);
+                return false;
+            }
+            bytes.insert(bytes.end(), piece, piece + got);
+        }
+    } catch (const std::bad_alloc&) {
+        wxLogError("not enough memory to read the %s file", format);
+        return false;
+    }
+    if (stream.GetLastError() == wxSTREAM_READ_ERROR) {
+        wxLogError("the %s file could not be read", format);
+        return false;
+    }
+    return true;
+}
+
+bool pictureFits(long long width, long long height, const char* format)
+{
+    if (width <= 0 || height <= 0) {
+        wxLogError("the %s picture has no pixels", format);
+        return false;
+    }
+    if (std::uint64_t(width) > toolkitPixelCeiling || std::uint64_t(height) > toolkitPixelCeiling
+        || std::uint64_t(width) * std::uint64_t(height) > toolkitPixelCeiling) {
+        wxLogError("the %s picture is %lld x %lld pixels, more than the toolkit can hold", format, width, height);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool anyTransparency(const unsigned char* rgba, int width, int height, std::size_t rowBytes)
+{
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* pixel = rgba + std::size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x, pixel += 4)
+            if (pixel[3] != 255)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool fillFromRgba(wxImage& image, const unsigned char* rgba, int width, int height, std::size_t rowBytes,
+                  const char* format)
+{
+    if (!pictureFits(width, height, format))
+        return false;
+    if (!image.Create(width, height, false)) {
+        wxLogError("not enough memory for the %s picture", format);
+        return false;
+    }
+    unsigned char* alpha = nullptr;
+    if (anyTransparency(rgba, width, height, rowBytes)) {
+        image.SetAlpha();
+        alpha = image.GetAlpha();
+        if (!alpha) {
+            wxLogError("not enough memory for the %s picture", format);
+            return false;
+        }
+    }
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* pixel = rgba + std::size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x, pixel += 4, out += 3) {
+            std::copy(pixel, pixel + 3, out);
+            if (alpha)
+                *alpha++ = pixel[3];
+        }
+    }
+    return true;
+}

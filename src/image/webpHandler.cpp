@@ -1,0 +1,131 @@
+#include "image/webpHandler.h"
+
+#include "image/pictureHandlers.h"
+#include "image/rgbaPicture.h"
+
+#include <wx/log.h>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// libwebp's own reasons, in words.
+const char* statusText(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "not enough memory to decode the WebP picture";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return "the WebP data is cut short";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "the WebP picture uses a feature this decoder lacks";
+    default:
+        return "the WebP data is damaged";
+    }
+}
+
+bool decodeStill(wxImage& image, const std::vector<unsigned char>& bytes, int width, int height)
+{
+    const int rowBytes = 4 * width;
+    std::vector<unsigned char> rgba;
+    try {
+        rgba.resize(std::size_t(rowBytes) * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+        wxLogError("not enough memory to decode the WebP picture");
+        return false;
+    }
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        wxLogError("the WebP decoder does not match its header");
+        return false;
+    }
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = rgba.data();
+    config.output.u.RGBA.stride = rowBytes;
+    config.output.u.RGBA.size = rgba.size();
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        wxLogError("%s", statusText(status));
+        return false;
+    }
+    return fillFromRgba(image, rgba.data(), width, height, std::size_t(rowBytes), "WebP");
+}
+
+struct animationDecoderDeleter {
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// The first frame composited on the canvas, which starts transparent.
+bool decodeFirstFrame(wxImage& image, const std::vector<unsigned char>& bytes)
+{
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) {
+        wxLogError("the WebP decoder does not match its header");
+        return false;
+    }
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPAnimDecoder, animationDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+    WebPAnimInfo info;
+    if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+        wxLogError("the WebP animation's frames are damaged");
+        return false;
+    }
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas) {
+        wxLogError("the WebP animation's first frame is damaged");
+        return false;
+    }
+    return fillFromRgba(image, canvas, int(info.canvas_width), int(info.canvas_height),
+                        std::size_t(info.canvas_width) * 4, "WebP");
+}
+
+} // namespace
+
+webpHandler::webpHandler()
+{
+    SetName("WebP file");
+    SetExtension("webp");
+    SetType(webpBitmapType);
+    SetMimeType("image/webp");
+}
+
+bool webpHandler::DoCanRead(wxInputStream& stream)
+{
+    unsigned char head[12];
+    return stream.ReadAll(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0
+        && std::memcmp(head + 8, "WEBP", 4) == 0;
+}
+
+bool webpHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int)
+{
+    std::vector<unsigned char> bytes;
+    if (!readPictureBytes(stream, bytes, "WebP"))
+        return false;
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) {
+        wxLogError("%s", statusText(status));
+        return false;
+    }
+    // The size is the canvas for an extended file: both decoders allocate it.
+    if (!pictureFits(features.width, features.height, "WebP"))
+        return false;
+    wxImage decoded;
+    const bool done = features.has_animation ? decodeFirstFrame(decoded, bytes)
+                                             : decodeStill(decoded, bytes, features.width, features.height);
+    if (done)
+        *image = decoded;
+    return done;
+}

@@ -1,0 +1,133 @@
+// Loading untrusted pictures. Decoding happens in separate decoder processes
+// under memory and time limits: a picture that crashes, hangs or exhausts a
+// decoder fails on its own and takes nothing else down. A grid of a JPEG or
+// PNG comes from the small grid decoder; everything else, and whatever it
+// declines, from the full decoder. Each decoder process serves a whole batch
+// and is started again after it dies. This side needs only the toolkit's base:
+// the pixels come back as plain bytes.
+#pragma once
+
+#include "core/rule/conversionTypes.h"
+#include "core/size/gridScale.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// 16384 x 16384: room for any camera or scanner picture, far below what would
+// exhaust an ordinary machine.
+constexpr std::uint64_t defaultMaxPixels = std::uint64_t(16384) * 16384;
+
+struct loadLimits {
+    std::uint64_t maxPixels = defaultMaxPixels;
+    int timeoutSeconds = 60; // per picture, wall time
+};
+
+enum class loadStatus {
+    loaded,
+    cannotOpen,     // `error`: errno
+    notRegular,     // `fileMode`: a folder, a pipe, a device...
+    unknownFormat,  // no decoder takes it
+    tooLarge,       // `width` x `height` over the limit
+    damaged,        // a header known to break decoders; `reason`
+    undecodable,    // the decoder refused it or found it truncated; `reason`
+    decoderStopped, // the decoder process died (`error`: signal) or broke the protocol
+    timedOut,       // the decoder took longer than the limit
+    noDecoder,      // the decoder process could not be started; `reason`
+};
+
+struct freeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+// Allocated with malloc, so that the toolkit's image can take the bytes over.
+using pixelBytes = std::unique_ptr<unsigned char, freeBytes>;
+
+// Decoded pixels: width x height RGB, and alpha when the picture has it.
+struct decodedPixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    pixelBytes rgb;
+    pixelBytes alpha;
+    bool hasMask = false;
+    unsigned char mask[3] = {};
+};
+
+// A view of the pixels' RGB bytes; a null view when there are none.
+inline pixelGrid pixelGridOf(const decodedPixels& pixels)
+{
+    return pixels.rgb ? pixelGrid{int(pixels.width), int(pixels.height), pixels.rgb.get()} : pixelGrid();
+}
+
+struct pixelLoad {
+    loadStatus status = loadStatus::noDecoder;
+    // When loaded: the whole picture, or with a grid asked for, the grid
+    // (scaledToGrid), or no pixels at all when there was no grid to make or
+    // no memory to make it (noMemoryForGrid).
+    decodedPixels pixels;
+    bool scaledToGrid = false; // width and height stay the whole picture's
+    bool noMemoryForGrid = false;
+    int error = 0;
+    unsigned fileMode = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t limit = 0;
+    std::string reason; // UTF-8
+};
+
+// One decoder program's process, started when first needed.
+class decoderProcess {
+public:
+    explicit decoderProcess(std::string (*findProgram)()) : programPath(findProgram) {}
+    ~decoderProcess() { stop(); }
+    decoderProcess(const decoderProcess&) = delete;
+    decoderProcess& operator=(const decoderProcess&) = delete;
+
+    bool running() const { return channel >= 0; }
+    int socket() const { return channel; }
+    // False with the reason when the program cannot be started.
+    bool start(std::string& reason);
+    // The process's wait status, 0 when none ran.
+    int stop();
+
+private:
+    std::string (*programPath)();
+    pid_t process = -1;
+    int channel = -1;
+};
+
+class pixelLoader {
+public:
+    explicit pixelLoader(const loadLimits& limits = loadLimits());
+    pixelLoader(const pixelLoader&) = delete;
+    pixelLoader& operator=(const pixelLoader&) = delete;
+
+    // With a grid asked for, only the grid comes back (see pixelLoad).
+    pixelLoad load(const wxString& path, const gridRequest& wanted = gridRequest());
+    void setLimits(const loadLimits& chosen) { limits = chosen; }
+
+private:
+    // Nothing when the decoder declined the file, which only one that
+    // `mayDecline` may do.
+    std::optional<pixelLoad> loadWith(decoderProcess& decoder, const std::string& pathBytes,
+                                      const gridRequest& wanted, bool mayDecline);
+    std::optional<pixelLoad> exchange(decoderProcess& decoder, const std::string& pathBytes,
+                                      const gridRequest& wanted, bool mayDecline);
+
+    loadLimits limits;
+    decoderProcess gridDecoder;
+    decoderProcess fullDecoder;
+};
+
+// One readable sentence for a failed load, naming the file.
+wxString describeLoadFailure(const pixelLoad& result, const wxString& name);
+
+// Where the decoder programs are: $TESSARINE_DECODER (or, for the grid
+// decoder, $TESSARINE_GRID_DECODER), else beside the running program, else in
+// ../libexec/tessarine/ from it.
+std::string decoderProgramPath();
+std::string gridDecoderProgramPath();

@@ -1,0 +1,15 @@
+// The size of the terminal a program's output is shown on.
+#pragma once
+
+#include "core/size/outputSize.h"
+
+#include <optional>
+
+// Columns and lines as the terminal reports them (0 where it reports none),
+// else the COLUMNS and LINES variables where they hold a positive whole
+// number, else 80 x 24; each of the two decided on its own.
+terminalArea terminalAreaFrom(unsigned reportedColumns, unsigned reportedLines, const char* columnsVariable,
+                              const char* linesVariable);
+
+// The terminal behind the descriptor, or nothing when it is not a terminal.
+std::optional<terminalArea> terminalBehind(int fd);

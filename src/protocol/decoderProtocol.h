@@ -1,0 +1,116 @@
+// What the picture loader and its decoder process say to each other over
+// their socket. Both ends are built from the same sources, so the layout is
+// plain structs; the pixels travel in a sealed memfd passed along with the
+// reply.
+#pragma once
+
+#include "core/size/gridScale.h"
+
+#include <cstdint>
+
+namespace decoderProtocol {
+
+constexpr std::uint32_t magic = 0x54455353; // "TESS"
+constexpr std::uint32_t maxPathBytes = 1 << 16;
+constexpr std::uint32_t maxReasonBytes = 1 << 12;
+
+enum class requestKind : std::uint32_t {
+    picture, // the whole picture
+    grid,    // the picture scaled to a conversion's grid, when it can be
+};
+
+struct request {
+    std::uint32_t magic;
+    std::uint32_t pathBytes; // followed by the path, not terminated
+    std::uint64_t maxPixels;
+    requestKind kind;
+    std::uint32_t gridColumns; // for a grid
+    std::uint32_t gridRows;    // for a grid; 0 keeps the picture's shape
+    // For a grid sized from the picture (gridRequest::sized) instead:
+    std::uint8_t sized;
+    std::uint8_t hasWidth;
+    std::uint8_t hasHeight;
+    std::uint8_t hasTerminal;
+    std::uint32_t unused;
+    std::int64_t width;
+    std::int64_t height;
+    std::int64_t terminalColumns;
+    std::int64_t terminalLines;
+};
+
+enum class status : std::uint32_t {
+    decoded,       // the pixels come in the memfd
+    cannotOpen,    // `error` holds errno
+    notRegular,    // `fileMode` holds st_mode
+    unknownFormat, // no image handler takes the file
+    tooLarge,      // `width` x `height` declared, more than the limit
+    damaged,       // the header is known to break the decoder; `reason`
+    undecodable,   // the decoder refused or complained; `reason`
+    declined,      // this decoder does not take the file; the full decoder is asked
+};
+
+struct reply {
+    std::uint32_t magic;
+    status outcome;
+    std::int32_t error;
+    std::uint32_t fileMode;
+    std::uint64_t width;
+    std::uint64_t height;
+    std::uint8_t hasAlpha;
+    std::uint8_t hasMask;
+    std::uint8_t mask[3];
+    std::uint8_t scaledToGrid; // the pixels are gridColumns x gridRows, not width x height
+    std::uint8_t noMemoryForGrid; // decoded, but the grid asked for could not be made
+    std::uint8_t unused;
+    std::uint32_t gridColumns;
+    std::uint32_t gridRows;
+    std::uint32_t reasonBytes; // followed by the reason, UTF-8
+};
+
+// A grid request as it travels, and back.
+inline void putGrid(request& asked, const gridRequest& wanted)
+{
+    asked.kind = requestKind::grid;
+    asked.gridColumns = std::uint32_t(wanted.columns);
+    asked.gridRows = std::uint32_t(wanted.rows);
+    if (!wanted.sized)
+        return;
+    const sizeRequest& size = *wanted.sized;
+    asked.sized = 1;
+    asked.hasWidth = size.width.has_value();
+    asked.width = size.width.value_or(0);
+    asked.hasHeight = size.height.has_value();
+    asked.height = size.height.value_or(0);
+    asked.hasTerminal = size.terminal.has_value();
+    asked.terminalColumns = size.terminal ? size.terminal->columns : 0;
+    asked.terminalLines = size.terminal ? size.terminal->lines : 0;
+}
+
+inline gridRequest gridOf(const request& asked)
+{
+    gridRequest wanted;
+    if (asked.kind != requestKind::grid)
+        return wanted;
+    wanted.columns = long(asked.gridColumns);
+    wanted.rows = long(asked.gridRows);
+    if (!asked.sized)
+        return wanted;
+    sizeRequest size;
+    if (asked.hasWidth)
+        size.width = long(asked.width);
+    if (asked.hasHeight)
+        size.height = long(asked.height);
+    if (asked.hasTerminal)
+        size.terminal = terminalArea{long(asked.terminalColumns), long(asked.terminalLines)};
+    wanted.sized = size;
+    return wanted;
+}
+
+// Whether a grid request asks for anything at all.
+inline bool asksForGrid(const gridRequest& wanted)
+{
+    return wanted.sized || (wanted.columns > 0 && wanted.columns <= INT32_MAX && wanted.rows >= 0 &&
+                            wanted.rows <= INT32_MAX);
+}
+
+} // namespace decoderProtocol

@@ -1,0 +1,23 @@
+// Tests of the toolkit glue that need the toolkit's base (strings, log, image
+// handlers) but no display.
+
+#include "image/pictureHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <wx/image.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // The decoders of this build.
+    setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);
+    setenv("TESSARINE_GRID_DECODER", TESSARINE_GRID_DECODER_PATH, 0);
+    wxInitializer toolkit;
+    if (!toolkit.IsOk())
+        return 1;
+    addPictureHandlers();
+    return RUN_ALL_TESTS();
+}

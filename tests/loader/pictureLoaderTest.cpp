@@ -1,0 +1,363 @@
+// The picture loader against hostile and odd files: each one is one failed
+// picture with its own message, and the loader goes on serving the next.
+
+#include "loader/pictureLoader.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderForTest()
+{
+    char name[] = "/tmp/loaderTestXXXXXX";
+    return mkdtemp(name);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+wxImage pattern(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, (x * 37) & 255, (y * 59) & 255, (x * y) & 255);
+    return image;
+}
+
+std::string encoded(const wxImage& image, wxBitmapType type)
+{
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, type));
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// The toolkit cannot write a GIF without a palette; ImageMagick (a test
+// dependency) draws one.
+std::string gifPicture(int width, int height)
+{
+    char name[] = "/tmp/loaderGifXXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    const std::string target = std::string("gif:") + name;
+    const std::string command =
+        "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " gradient:red-blue " + target;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    unlink(name);
+    return bytes.str();
+}
+
+void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+void putLittleEndian16(std::string& bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = char(value & 255);
+    bytes[at + 1] = char(value >> 8);
+}
+
+// A PNG declaring 26000 x 26000 in its header.
+std::string pngBomb()
+{
+    std::string png = encoded(pattern(8, 8), wxBITMAP_TYPE_PNG);
+    putBigEndian32(png, 16, 26000);
+    putBigEndian32(png, 20, 26000);
+    return png;
+}
+
+// A JPEG cut right after its headers, declaring 26000 x 26000.
+std::string jpegBomb()
+{
+    std::string jpeg = encoded(pattern(8, 8), wxBITMAP_TYPE_JPEG);
+    const std::size_t frame = jpeg.find("\xff\xc0");
+    jpeg[frame + 5] = char(26000 >> 8), jpeg[frame + 6] = char(26000 & 255);
+    jpeg[frame + 7] = char(26000 >> 8), jpeg[frame + 8] = char(26000 & 255);
+    return jpeg.substr(0, jpeg.find("\xff\xda") + 20);
+}
+
+std::string gifWithImageBlockWidth(unsigned width)
+{
+    std::string gif = gifPicture(8, 8);
+    const std::size_t block = gif.find(',', 13);
+    putLittleEndian16(gif, block + 5, width);
+    return gif;
+}
+
+std::string pcxWithLineBytes(unsigned bytesPerLine)
+{
+    std::string pcx = encoded(pattern(40, 30), wxBITMAP_TYPE_PCX);
+    putLittleEndian16(pcx, 66, bytesPerLine);
+    return pcx;
+}
+
+std::string fromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += char(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return bytes;
+}
+
+// A PCX of version 0 that the TGA handler claims as well: once the PCX
+// handler refuses it, a load that may try every handler crashes in the TGA one.
+const char* const oldPcxAlsoTga =
+    "0a004343430343434343434343600000100000000000de004381817a81818100000000000000b149957776144b4b434343431a434343"
+    "ffffffff43434343434343439898980000000001b10000001400434343431a4343434343434343434343434343980000000"
+    "1b1000000144343434398989898989800000001b100000014";
+
+struct hostileCase {
+    const char* name;
+    std::string bytes;
+    loadStatus expected;
+    const char* messagePart;
+};
+
+class pictureLoaderTest : public testing::Test {
+protected:
+    void SetUp() override { folder = folderForTest(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+
+    std::string folder;
+};
+
+TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
+{
+    const std::string png = encoded(pattern(64, 48), wxBITMAP_TYPE_PNG);
+    const std::string jpeg = encoded(pattern(64, 48), wxBITMAP_TYPE_JPEG);
+    const std::string gif = gifPicture(64, 48);
+    std::string tiffBomb = encoded(pattern(8, 8), wxBITMAP_TYPE_TIFF);
+    const hostileCase cases[] = {
+        {"maxval0.ppm", std::string("P6\n1 1\n0\n\0\0\0", 12), loadStatus::damaged, "maximum value"},
+        {"maxval0 one line.ppm", std::string("P6 1 1 0\n\0\0\0", 12), loadStatus::damaged, "is damaged"},
+        {"zero width.gif", gifWithImageBlockWidth(0), loadStatus::damaged, "0 pixels"},
+        {"short lines.pcx", pcxWithLineBytes(1), loadStatus::damaged, "damaged"},
+        {"bomb.png", pngBomb(), loadStatus::tooLarge, "26000 x 26000 pixels, more than the limit of 268435456"},
+        {"bomb.jpg", jpegBomb(), loadStatus::tooLarge, "26000 x 26000"},
+        {"bomb.ppm", "P6\n26000 26000\n255\n" + std::string(64, '\0'), loadStatus::tooLarge, "26000 x 26000"},
+        {"wide block.gif", gifWithImageBlockWidth(60000), loadStatus::damaged, "is damaged"},
+        {"half.png", png.substr(0, png.size() / 2), loadStatus::undecodable, "cannot be read as a picture"},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), loadStatus::damaged, "end-of-image"},
+        {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::damaged, "ends inside an image block"},
+        {"old version.pcx", fromHex(oldPcxAlsoTga), loadStatus::undecodable, "version number too low"},
+        {"empty.png", "", loadStatus::unknownFormat, "not a picture in any format"},
+        {"notes.txt", "This is not a picture.\n", loadStatus::unknownFormat, "not a picture in any format"},
+    };
+    pictureLoader loader;
+    for (const hostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(c.name), c.bytes);
+        const loadResult result = loader.load(path(c.name));
+        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_FALSE(result.picture.IsOk());
+        const std::string message(describeLoadFailure(result, c.name).utf8_str());
+        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
+        // The same loader still serves a sound picture after each one.
+        writeBytes(path("good.png"), png);
+        EXPECT_EQ(int(loader.load(path("good.png")).status), int(loadStatus::loaded));
+    }
+}
+
+TEST_F(pictureLoaderTest, onlyRegularFilesAreOpened)
+{
+    ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(path("folder.png").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", path("zero.png").c_str()), 0);
+    writeBytes(path("file"), "x");
+    const struct {
+        std::string path;
+        loadStatus expected;
+        const char* messagePart;
+    } cases[] = {
+        {path("pipe.png"), loadStatus::notRegular, "is a named pipe"},
+        {path("folder.png"), loadStatus::notRegular, "is a folder"},
+        {"/dev/zero", loadStatus::notRegular, "is a device"},
+        {path("zero.png"), loadStatus::notRegular, "is a device"},
+        {path("missing.png"), loadStatus::cannotOpen, "No such file"},
+        {path("file/under a file.png"), loadStatus::cannotOpen, "Not a directory"},
+    };
+    pictureLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const loadResult result = loader.load(c.path);
+        EXPECT_EQ(int(result.status), int(c.expected));
+        const std::string message(describeLoadFailure(result, c.path).utf8_str());
+        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    }
+}
+
+// What comes back is exactly what the toolkit decodes in this process: pixels,
+// alpha and mask.
+TEST_F(pictureLoaderTest, decodedPicturesEqualTheToolkitsOwn)
+{
+    wxImage withAlpha = pattern(33, 17);
+    withAlpha.SetAlpha();
+    for (int i = 0; i < 33 * 17; ++i)
+        withAlpha.GetAlpha()[i] = (unsigned char)(i * 7);
+    wxImage masked = pattern(20, 10);
+    masked.SetRGB(wxRect(0, 0, 5, 5), 1, 2, 3);
+    masked.SetMaskColour(1, 2, 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"plain.png", encoded(pattern(64, 48), wxBITMAP_TYPE_PNG)},
+        {"alpha.png", encoded(withAlpha, wxBITMAP_TYPE_PNG)},
+        {"photo.jpg", encoded(pattern(64, 48), wxBITMAP_TYPE_JPEG)},
+        {"masked.bmp", encoded(masked, wxBITMAP_TYPE_BMP)},
+        {"grey.gif", gifPicture(30, 20)},
+        {"page.tif", encoded(pattern(31, 7), wxBITMAP_TYPE_TIFF)},
+        {"plain.ppm", encoded(pattern(5, 9), wxBITMAP_TYPE_PNM)},
+        {"plain.pcx", encoded(pattern(40, 30), wxBITMAP_TYPE_PCX)},
+        {"icon.ico", encoded(masked, wxBITMAP_TYPE_ICO)},
+    };
+    pictureLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(c.name), c.bytes);
+        wxImage expected;
+        ASSERT_TRUE(expected.LoadFile(path(c.name), wxBITMAP_TYPE_ANY, -1));
+        const loadResult result = loader.load(path(c.name));
+        ASSERT_EQ(int(result.status), int(loadStatus::loaded)) << describeLoadFailure(result, c.name);
+        const wxImage& got = result.picture;
+        ASSERT_EQ(got.GetSize(), expected.GetSize());
+        const std::size_t pixels = std::size_t(got.GetWidth()) * std::size_t(got.GetHeight());
+        EXPECT_EQ(std::string((const char*)got.GetData(), 3 * pixels),
+                  std::string((const char*)expected.GetData(), 3 * pixels));
+        ASSERT_EQ(got.HasAlpha(), expected.HasAlpha());
+        if (got.HasAlpha()) {
+            EXPECT_EQ(std::string((const char*)got.GetAlpha(), pixels),
+                      std::string((const char*)expected.GetAlpha(), pixels));
+        }
+        ASSERT_EQ(got.HasMask(), expected.HasMask());
+        if (got.HasMask()) {
+            EXPECT_EQ(got.GetMaskRed(), expected.GetMaskRed());
+            EXPECT_EQ(got.GetMaskGreen(), expected.GetMaskGreen());
+            EXPECT_EQ(got.GetMaskBlue(), expected.GetMaskBlue());
+        }
+    }
+}
+
+TEST_F(pictureLoaderTest, theLimitComesFromTheCaller)
+{
+    writeBytes(path("wide.png"), encoded(pattern(100, 10), wxBITMAP_TYPE_PNG));
+    pictureLoader strict(loadLimits{999});
+    const loadResult refused = strict.load(path("wide.png"));
+    EXPECT_EQ(int(refused.status), int(loadStatus::tooLarge));
+    EXPECT_NE(std::string(describeLoadFailure(refused, "wide.png").utf8_str()).find("100 x 10 pixels, more than the limit of 999"),
+              std::string::npos);
+    pictureLoader enough(loadLimits{1000});
+    EXPECT_EQ(int(enough.load(path("wide.png")).status), int(loadStatus::loaded));
+}
+
+// Grids of JPEGs and PNGs come from the grid decoder alone, other grids and
+// whole pictures from the full decoder. A grid decoder that dies or hangs
+// fails that picture like the full one; one that is missing only leaves its
+// grids to the full decoder.
+TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
+{
+    const wxImage picture = pattern(40, 30);
+    writeBytes(path("p.png"), encoded(picture, wxBITMAP_TYPE_PNG));
+    writeBytes(path("p.jpg"), encoded(picture, wxBITMAP_TYPE_JPEG));
+    writeBytes(path("p.bmp"), encoded(picture, wxBITMAP_TYPE_BMP));
+    writeBytes(path("dies.sh"), "#!/bin/sh\nkill -SEGV $$\n");
+    writeBytes(path("hangs.sh"), "#!/bin/sh\nexec sleep 30\n");
+    chmod(path("dies.sh").c_str(), 0755);
+    chmod(path("hangs.sh").c_str(), 0755);
+    const gridRequest grid{8, 6};
+    const std::string missing = path("no such decoder");
+    const struct {
+        const char* file;
+        bool asGrid;
+        std::string fullDecoder; // empty: this build's
+        std::string gridDecoder;
+        loadStatus expected;
+    } cases[] = {
+        {"p.png", true, missing, "", loadStatus::loaded},
+        {"p.jpg", true, missing, "", loadStatus::loaded},
+        {"p.bmp", true, missing, "", loadStatus::noDecoder},
+        {"p.png", false, missing, "", loadStatus::noDecoder},
+        {"p.bmp", true, "", missing, loadStatus::loaded},
+        {"p.png", true, "", missing, loadStatus::loaded},
+        {"p.png", true, "", path("dies.sh"), loadStatus::decoderStopped},
+        {"p.jpg", true, "", path("hangs.sh"), loadStatus::timedOut},
+    };
+    const std::string realFull = std::getenv("TESSARINE_DECODER");
+    const std::string realGrid = std::getenv("TESSARINE_GRID_DECODER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.asGrid ? " as a grid" : " whole") + ", full decoder " +
+                     c.fullDecoder + ", grid decoder " + c.gridDecoder);
+        setenv("TESSARINE_DECODER", (c.fullDecoder.empty() ? realFull : c.fullDecoder).c_str(), 1);
+        setenv("TESSARINE_GRID_DECODER", (c.gridDecoder.empty() ? realGrid : c.gridDecoder).c_str(), 1);
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
+        const loadResult result = loader.load(path(c.file), c.asGrid ? grid : gridRequest());
+        EXPECT_EQ(int(result.status), int(c.expected));
+        if (c.expected == loadStatus::loaded) {
+            EXPECT_EQ(result.picture.GetWidth(), c.asGrid ? 8 : 40);
+        }
+    }
+    setenv("TESSARINE_DECODER", realFull.c_str(), 1);
+    setenv("TESSARINE_GRID_DECODER", realGrid.c_str(), 1);
+}
+
+// A decoder that dies or hangs is one failed picture; the next picture gets a
+// fresh decoder.
+TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
+{
+    writeBytes(path("good.png"), encoded(pattern(8, 8), wxBITMAP_TYPE_PNG));
+    const struct {
+        const char* script;
+        loadStatus expected;
+        const char* messagePart;
+    } cases[] = {
+        {"#!/bin/sh\nkill -SEGV $$\n", loadStatus::decoderStopped, "made the decoder fail"},
+        {"#!/bin/sh\nexec sleep 30\n", loadStatus::timedOut, "took longer than the limit"},
+        {"#!/bin/sh\nprintf 'garbage that is no reply at all, longer than one'\n", loadStatus::decoderStopped,
+         "made the decoder fail"},
+    };
+    const std::string real = std::getenv("TESSARINE_DECODER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        writeBytes(path("decoder.sh"), c.script);
+        chmod(path("decoder.sh").c_str(), 0755);
+        setenv("TESSARINE_DECODER", path("decoder.sh").c_str(), 1);
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
+        const loadResult result = loader.load(path("good.png"));
+        loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one
+        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_NE(std::string(describeLoadFailure(result, "good.png").utf8_str()).find(c.messagePart),
+                  std::string::npos);
+        setenv("TESSARINE_DECODER", real.c_str(), 1);
+        EXPECT_EQ(int(loader.load(path("good.png")).status), int(loadStatus::loaded));
+    }
+    setenv("TESSARINE_DECODER", path("no such decoder").c_str(), 1);
+    pictureLoader missing;
+    const loadResult result = missing.load(path("good.png"));
+    setenv("TESSARINE_DECODER", real.c_str(), 1);
+    EXPECT_EQ(int(result.status), int(loadStatus::noDecoder));
+    EXPECT_NE(std::string(describeLoadFailure(result, "good.png").utf8_str()).find("could not be started"),
+              std::string::npos);
+}
+
+} // namespace
