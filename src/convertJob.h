@@ -4,6 +4,7 @@
 
 #include "appSettings.h"
 #include "conversionPipeline.h"
+#include "core/autoLevels.h"
 #include "core/conversionTypes.h"
 #include "pixelLoader.h"
 #include "terminalSize.h"
@@ -26,6 +27,7 @@ struct commandRequest {
     std::optional<long> width;
     std::optional<long> height;
     cutoffSet cutoffs;
+    std::optional<givenCutoffs> autoLevels; // set: each picture's own cutoffs, around those given
     rampText light;
     rampText dark;
     wxString output = standardStream; // a file, a folder, or "-" for standard output
