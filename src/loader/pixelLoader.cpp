@@ -4,6 +4,7 @@
 #include "core/text/utf8Text.h"
 #include "platform/descriptorIo.h"
 #include "platform/textBytes.h"
+#include "protocol/decoderFraming.h"
 #include "protocol/decoderProtocol.h"
 
 #include <wx/intl.h>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -26,81 +26,6 @@
 extern char** environ;
 
 namespace {
-
-using steadyClock = std::chrono::steady_clock;
-
-constexpr int channelInDecoder = 3;
-
-// Waits until the channel can be read or the deadline passes.
-bool waitReadable(int fd, steadyClock::time_point deadline)
-{
-    for (;;) {
-        // Rounded up: a deadline less than a millisecond away has not passed,
-        // and the caller tells a timeout from a closed channel by the clock.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd watch{fd, POLLIN, 0};
-        const int ready = poll(&watch, 1, int(std::min<long long>(left, 1000 * 1000)));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-bool sendAll(int fd, const void* data, std::size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd, at, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += sent;
-        size -= std::size_t(sent);
-    }
-    return true;
-}
-
-enum class readOutcome { complete, closed, timedOut };
-
-// Reads exactly `size` bytes; the first read may carry a descriptor, which is
-// stored in *passed (closed by the caller).
-readOutcome receiveAll(int fd, void* data, std::size_t size, steadyClock::time_point deadline, int* passed)
-{
-    char* at = static_cast<char*>(data);
-    while (size > 0) {
-        if (!waitReadable(fd, deadline))
-            return steadyClock::now() >= deadline ? readOutcome::timedOut : readOutcome::closed;
-        iovec part{at, size};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return readOutcome::closed;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                int descriptor;
-                std::memcpy(&descriptor, CMSG_DATA(header), sizeof descriptor);
-                if (passed && *passed < 0)
-                    *passed = descriptor;
-                else
-                    close(descriptor);
-            }
-        at += got;
-        size -= std::size_t(got);
-    }
-    return readOutcome::complete;
-}
 
 // The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
 // memfd must be sealed against writes and exactly as long as the picture.
@@ -227,7 +152,7 @@ bool decoderProcess::start(std::string& reason)
     // user; the loader words one message per failed picture.
     if (!std::getenv("TESSARINE_DECODER_STDERR"))
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], channelInDecoder);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], decoderProtocol::channelDescriptor);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     const int spawned = posix_spawn(&process, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -302,30 +227,21 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
     pixelLoad result;
     result.limit = limits.maxPixels;
     decoderProtocol::request asked{};
-    asked.magic = decoderProtocol::magic;
-    asked.pathBytes = std::uint32_t(pathBytes.size());
     asked.maxPixels = limits.maxPixels;
     asked.kind = decoderProtocol::requestKind::picture;
     const bool asGrid = decoderProtocol::asksForGrid(wanted);
     if (asGrid)
         decoderProtocol::putGrid(asked, wanted);
-    const auto deadline = steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
+    const auto deadline = decoderFraming::steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
     decoderProtocol::reply answer{};
     ownedDescriptor pixels;
     const int channel = decoder.socket();
-    readOutcome got = readOutcome::closed;
-    if (sendAll(channel, &asked, sizeof asked) && sendAll(channel, pathBytes.data(), pathBytes.size()))
-        got = receiveAll(channel, &answer, sizeof answer, deadline, pixels.address());
-    if (got == readOutcome::complete && (answer.magic != decoderProtocol::magic ||
-                                         answer.reasonBytes > decoderProtocol::maxReasonBytes))
-        got = readOutcome::closed;
-    if (got == readOutcome::complete) {
-        result.reason.resize(answer.reasonBytes);
-        got = receiveAll(channel, result.reason.data(), result.reason.size(), deadline, nullptr);
-    }
-    if (got != readOutcome::complete) {
-        result.status = got == readOutcome::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
-        if (got == readOutcome::closed) {
+    decoderFraming::received got = decoderFraming::received::closed;
+    if (decoderFraming::sendRequest(channel, asked, pathBytes))
+        got = decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address());
+    if (got != decoderFraming::received::complete) {
+        result.status = got == decoderFraming::received::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
+        if (got == decoderFraming::received::closed) {
             // A decoder that died on its own says how; one that broke the
             // protocol is stopped here.
             const int how = decoder.stop();

@@ -1,16 +1,15 @@
 #include "protocol/decoderChannel.h"
 
 #include "platform/descriptorIo.h"
+#include "protocol/decoderFraming.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,19 +41,6 @@ void limitMemory(std::uint64_t maxPixels)
     (void)maxPixels;
 #endif
 }
-
-namespace {
-
-bool readRequest(decoderProtocol::request& asked, std::string& path)
-{
-    if (!readAll(channel, &asked, sizeof asked) || asked.magic != decoderProtocol::magic ||
-        asked.pathBytes > decoderProtocol::maxPathBytes)
-        return false;
-    path.assign(asked.pathBytes, '\0');
-    return readAll(channel, path.data(), path.size()) && path.find('\0') == std::string::npos;
-}
-
-} // namespace
 
 int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error, unsigned& mode)
 {
@@ -90,52 +76,18 @@ int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint
     return fd;
 }
 
-namespace {
-
-// The reply, the reason and, unless `pixels` is -1, the memfd.
-bool sendReply(decoderProtocol::reply& answer, const std::string& reason, int pixels)
-{
-    answer.magic = decoderProtocol::magic;
-    answer.reasonBytes = std::uint32_t(std::min<std::size_t>(reason.size(), decoderProtocol::maxReasonBytes));
-    iovec part{&answer, sizeof answer};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (pixels >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &pixels, sizeof pixels);
-    }
-    ssize_t sent;
-    do
-        sent = sendmsg(channel, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    if (sent <= 0)
-        return false;
-    // The descriptor went with the first byte; the rest of the header follows.
-    return writeAll(channel, reinterpret_cast<const char*>(&answer) + sent, sizeof answer - std::size_t(sent)) &&
-           writeAll(channel, reason.data(), answer.reasonBytes);
-}
-
-} // namespace
-
 void serveRequests(answerFunction answer)
 {
     for (;;) {
         decoderProtocol::request asked;
         std::string path;
-        if (!readRequest(asked, path))
+        if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, path))
             return;
         limitMemory(asked.maxPixels);
         decoderProtocol::reply reply{};
         std::string reason;
         const int pixels = answer(asked, path, reply, reason);
-        const bool sent = sendReply(reply, reason, pixels);
+        const bool sent = decoderFraming::sendReply(decoderProtocol::channelDescriptor, reply, reason, pixels);
         if (pixels >= 0)
             close(pixels);
         if (!sent)

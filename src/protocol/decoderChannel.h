@@ -11,8 +11,6 @@
 
 namespace decoderChannel {
 
-constexpr int channel = 3;
-
 // No core files, no new privileges, and gone with the loader.
 void confine();
 

@@ -1,14 +1,19 @@
 // What the picture loader and its decoder process say to each other over
 // their socket. Both ends are built from the same sources, so the layout is
 // plain structs; the pixels travel in a sealed memfd passed along with the
-// reply.
+// reply. decoderFraming.h puts them on the socket.
 #pragma once
 
 #include "core/size/gridScale.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace decoderProtocol {
+
+// The descriptor a decoder process finds its socket on.
+constexpr int channelDescriptor = 3;
 
 constexpr std::uint32_t magic = 0x54455353; // "TESS"
 constexpr std::uint32_t maxPathBytes = 1 << 16;
@@ -31,7 +36,7 @@ struct request {
     std::uint8_t hasWidth;
     std::uint8_t hasHeight;
     std::uint8_t hasTerminal;
-    std::uint32_t unused;
+    std::uint32_t unused[2];
     std::int64_t width;
     std::int64_t height;
     std::int64_t terminalColumns;
@@ -65,7 +70,17 @@ struct reply {
     std::uint32_t gridColumns;
     std::uint32_t gridRows;
     std::uint32_t reasonBytes; // followed by the reason, UTF-8
+    std::uint32_t unusedTail;
 };
+
+// Every byte that crosses is a field's: no padding the compiler may leave
+// undefined, and the same layout on both ends.
+static_assert(std::is_trivially_copyable_v<request> && std::has_unique_object_representations_v<request>);
+static_assert(sizeof(request) == 72 && offsetof(request, maxPixels) == 8 && offsetof(request, sized) == 28 &&
+              offsetof(request, width) == 40 && offsetof(request, terminalLines) == 64);
+static_assert(std::is_trivially_copyable_v<reply> && std::has_unique_object_representations_v<reply>);
+static_assert(sizeof(reply) == 56 && offsetof(reply, width) == 16 && offsetof(reply, hasAlpha) == 32 &&
+              offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48);
 
 // A grid request as it travels, and back.
 inline void putGrid(request& asked, const gridRequest& wanted)
@@ -86,7 +101,7 @@ inline void putGrid(request& asked, const gridRequest& wanted)
     asked.terminalLines = size.terminal ? size.terminal->lines : 0;
 }
 
-inline gridRequest gridOf(const request& asked)
+inline gridRequest gridRequestOf(const request& asked)
 {
     gridRequest wanted;
     if (asked.kind != requestKind::grid)

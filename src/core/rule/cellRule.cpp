@@ -44,21 +44,21 @@ bool pixelAt(const pixelGrid& grid, long x, long y, rgbColour* pixel)
 
 } // namespace
 
-int thresholdIntensity(int red, int green, int blue)
+int thresholdIntensityByRule(int red, int green, int blue)
 {
     return measure(red, blue, green);
 }
 
-int rampIntensity(int red, int green, int blue)
+int rampIntensityByRule(int red, int green, int blue)
 {
     return measure(red, green, blue);
 }
 
 rgbColour afterTests(rgbColour pixel, const cutoffSet& cutoffs)
 {
-    if (thresholdIntensity(pixel.red, pixel.green, pixel.blue) <= cutoffs.lower)
+    if (thresholdIntensityByRule(pixel.red, pixel.green, pixel.blue) <= cutoffs.lower)
         pixel = black;
-    if (thresholdIntensity(pixel.red, pixel.green, pixel.blue) >= cutoffs.upper)
+    if (thresholdIntensityByRule(pixel.red, pixel.green, pixel.blue) >= cutoffs.upper)
         pixel = white;
     return pixel;
 }
@@ -108,13 +108,13 @@ rampPick textCell(rgbColour pixel, cutoffSet& cutoffs, std::size_t lightLength, 
 {
     const rgbColour tested = afterTests(pixel, cutoffs);
     applyCutoffBounds(cutoffs);
-    return rampPosition(rampIntensity(tested.red, tested.green, tested.blue), cutoffs, lightLength, darkLength);
+    return rampPosition(rampIntensityByRule(tested.red, tested.green, tested.blue), cutoffs, lightLength, darkLength);
 }
 
 rampPick missingTextCell(cutoffSet& cutoffs, std::size_t lightLength, std::size_t darkLength)
 {
     applyCutoffBounds(cutoffs);
-    return rampPosition(rampIntensity(black.red, black.green, black.blue), cutoffs, lightLength, darkLength);
+    return rampPosition(rampIntensityByRule(black.red, black.green, black.blue), cutoffs, lightLength, darkLength);
 }
 
 std::string pageCell(rgbColour colour)
@@ -131,8 +131,8 @@ std::string pageCell(rgbColour colour)
     return cell;
 }
 
-bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                  const rampText& dark, byteSink& out)
+bool writeTextArtByRule(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                        const rampText& dark, byteSink& out)
 {
     bufferedWriter writer(out);
     for (long y = 0; y < rows; ++y) {
@@ -149,7 +149,7 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
     return writer.flush();
 }
 
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
+bool writeHtmlPageByRule(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
 {
     bufferedWriter writer(out);
     writer.put(pageHeader);

@@ -36,10 +36,10 @@ struct rgbColour {
 // binary weights do not add up to 1, so white measures 254.
 
 // For the black and white tests: red 0.29, blue 0.6, green 0.11.
-int thresholdIntensity(int red, int green, int blue);
+int thresholdIntensityByRule(int red, int green, int blue);
 
 // For the position on a ramp: red 0.29, green 0.6, blue 0.11.
-int rampIntensity(int red, int green, int blue);
+int rampIntensityByRule(int red, int green, int blue);
 
 // ---- The black and white tests (both formats) ----------------------------
 
@@ -107,11 +107,11 @@ inline constexpr std::string_view pageFooter = "</body></html>";
 // ramps should be non-empty; a pick on an empty ramp writes nothing.
 
 // max(rows, 0) lines of max(columns, 0) text cells, each line ended by CR LF.
-bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                  const rampText& dark, byteSink& out);
+bool writeTextArtByRule(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                        const rampText& dark, byteSink& out);
 
 // The page header, max(rows, 0) rows of max(columns, 0) page cells, each row
 // ended by "<br />", and the page footer: all on one line.
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
+bool writeHtmlPageByRule(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
 
 } // namespace cellRule

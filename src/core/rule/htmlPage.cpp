@@ -2,8 +2,8 @@
 
 #include "core/rule/kernels/htmlPageKernel.h"
 
-// The tuned kernel; cellRule::writeHtmlPage gives the same bytes cell by cell.
+// The tuned kernel; cellRule::writeHtmlPageByRule gives the same bytes cell by cell.
 bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
 {
-    return kernels::writeHtmlPage(grid, columns, rows, cutoffs, out);
+    return kernels::writeHtmlPageTuned(grid, columns, rows, cutoffs, out);
 }

@@ -15,10 +15,10 @@ int channel(int value)
 
 int thresholdIntensity(int red, int green, int blue)
 {
-    return kernels::thresholdIntensity(channel(red), channel(green), channel(blue));
+    return kernels::thresholdIntensityTuned(channel(red), channel(green), channel(blue));
 }
 
 int rampIntensity(int red, int green, int blue)
 {
-    return kernels::rampIntensity(channel(red), channel(green), channel(blue));
+    return kernels::rampIntensityTuned(channel(red), channel(green), channel(blue));
 }

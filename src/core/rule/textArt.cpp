@@ -23,9 +23,9 @@ bool gridSizeFits(long long columns, long long rows)
     return perRow <= maxGridCells / rows;
 }
 
-// The tuned kernel; cellRule::writeTextArt gives the same bytes cell by cell.
+// The tuned kernel; cellRule::writeTextArtByRule gives the same bytes cell by cell.
 bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
                   const rampText& dark, byteSink& out)
 {
-    return kernels::writeTextArt(grid, columns, rows, cutoffs, light, dark, out);
+    return kernels::writeTextArtTuned(grid, columns, rows, cutoffs, light, dark, out);
 }

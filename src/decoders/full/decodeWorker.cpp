@@ -27,9 +27,7 @@ int pixelsOf(const wxImage& picture)
 void describePicture(const decodeOutcome& outcome, decoderProtocol::reply& answer)
 {
     const wxImage& picture = outcome.picture;
-    answer.scaledToGrid = outcome.scaledToGrid;
-    answer.noMemoryForGrid = outcome.noMemoryForGrid;
-    if (outcome.scaledToGrid) {
+    if (answer.scaledToGrid) {
         answer.gridColumns = std::uint32_t(picture.GetWidth());
         answer.gridRows = std::uint32_t(picture.GetHeight());
     }
@@ -45,21 +43,15 @@ void describePicture(const decodeOutcome& outcome, decoderProtocol::reply& answe
 int answerRequest(const decoderProtocol::request& asked, const std::string& path, decoderProtocol::reply& answer,
                   std::string& reason)
 {
-    const decodeOutcome outcome = decodePictureFile(path, asked.maxPixels, decoderProtocol::gridOf(asked));
-    answer.outcome = outcome.outcome;
-    answer.error = outcome.error;
-    answer.fileMode = outcome.fileMode;
-    answer.width = outcome.width;
-    answer.height = outcome.height;
+    const decodeOutcome outcome = decodePictureFile(path, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
+    answer = outcome.answer;
     reason = outcome.reason;
-    if (outcome.outcome != decoderProtocol::status::decoded)
+    if (answer.outcome != decoderProtocol::status::decoded)
         return -1;
     // Asked for a grid, the whole picture is of no use to the loader: without
     // its grid (none to make, or no memory for it) the answer carries no pixels.
-    if (asked.kind == decoderProtocol::requestKind::grid && !outcome.scaledToGrid) {
-        answer.noMemoryForGrid = outcome.noMemoryForGrid;
+    if (asked.kind == decoderProtocol::requestKind::grid && !answer.scaledToGrid)
         return -1;
-    }
     describePicture(outcome, answer);
     const int pixels = pixelsOf(outcome.picture);
     if (pixels < 0) {

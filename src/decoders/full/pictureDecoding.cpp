@@ -133,10 +133,10 @@ bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest&
         return false;
     std::copy(made.rgb.begin(), made.rgb.end(), grid.GetData());
     result.picture = grid;
-    result.scaledToGrid = true;
-    result.width = made.pictureWidth;
-    result.height = made.pictureHeight;
-    result.outcome = decoderProtocol::status::decoded;
+    result.answer.scaledToGrid = true;
+    result.answer.width = made.pictureWidth;
+    result.answer.height = made.pictureHeight;
+    result.answer.outcome = decoderProtocol::status::decoded;
     return true;
 }
 
@@ -144,16 +144,16 @@ bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest&
 // grid travels on.
 void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
 {
-    const gridSize cells = gridSizeFor(wanted, long(result.width), long(result.height));
+    const gridSize cells = gridSizeFor(wanted, long(result.answer.width), long(result.answer.height));
     if (cells.empty())
         return;
     wxImage grid = makeWorkingCopy(result.picture, cells.columns, cells.rows);
     if (!grid.IsOk()) {
-        result.noMemoryForGrid = true; // the converter says so
+        result.answer.noMemoryForGrid = true; // the converter says so
         return;
     }
     result.picture = grid;
-    result.scaledToGrid = true;
+    result.answer.scaledToGrid = true;
 }
 
 decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
@@ -161,20 +161,20 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     decodeOutcome result;
     wxImageHandler* handler = handlerFor(stream);
     if (!handler) {
-        result.outcome = decoderProtocol::status::unknownFormat;
+        result.answer.outcome = decoderProtocol::status::unknownFormat;
         return result;
     }
     streamSource source(stream);
     const headerVerdict header = checkPictureHeader(formatOf(handler->GetType()), source, maxPixels);
     stream.SeekI(0);
-    result.width = header.width;
-    result.height = header.height;
+    result.answer.width = header.width;
+    result.answer.height = header.height;
     if (header.verdict == headerVerdict::kind::tooLarge) {
-        result.outcome = decoderProtocol::status::tooLarge;
+        result.answer.outcome = decoderProtocol::status::tooLarge;
         return result;
     }
     if (header.verdict == headerVerdict::kind::malformed) {
-        result.outcome = decoderProtocol::status::damaged;
+        result.answer.outcome = decoderProtocol::status::damaged;
         result.reason = header.reason;
         return result;
     }
@@ -203,18 +203,18 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
 
     if (!decoded || complaints.failed || !result.picture.IsOk()) {
         result.picture = wxImage();
-        result.outcome = decoderProtocol::status::undecodable;
+        result.answer.outcome = decoderProtocol::status::undecodable;
         result.reason = complaints.firstError.empty() ? "the decoder refused it" : complaints.firstError;
         return result;
     }
-    result.width = std::uint64_t(result.picture.GetWidth());
-    result.height = std::uint64_t(result.picture.GetHeight());
-    if (result.width * result.height > maxPixels) { // a format whose header did not tell
+    result.answer.width = std::uint64_t(result.picture.GetWidth());
+    result.answer.height = std::uint64_t(result.picture.GetHeight());
+    if (result.answer.width * result.answer.height > maxPixels) { // a format whose header did not tell
         result.picture = wxImage();
-        result.outcome = decoderProtocol::status::tooLarge;
+        result.answer.outcome = decoderProtocol::status::tooLarge;
         return result;
     }
-    result.outcome = decoderProtocol::status::decoded;
+    result.answer.outcome = decoderProtocol::status::decoded;
     if (decoderProtocol::asksForGrid(wanted))
         scaleToGrid(wanted, result);
     return result;
@@ -225,7 +225,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
 decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
-    const int fd = decoderChannel::openPictureFile(path, result.outcome, result.error, result.fileMode);
+    const int fd = decoderChannel::openPictureFile(path, result.answer.outcome, result.answer.error, result.answer.fileMode);
     if (fd < 0)
         return result;
     wxFile file(fd); // owns the descriptor from here

@@ -11,16 +11,15 @@
 #include <cstdint>
 #include <string>
 
+// The reply the loader gets, as far as decoding fills it in (the outcome,
+// error, file mode, size, scaledToGrid: the picture is the grid asked for;
+// noMemoryForGrid: decoded, but the grid asked for could not be made), with
+// its reason and the picture the pixels come from.
 struct decodeOutcome {
-    decoderProtocol::status outcome = decoderProtocol::status::undecodable;
-    int error = 0;
-    unsigned fileMode = 0;
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
+    decodeOutcome() { answer.outcome = decoderProtocol::status::undecodable; }
+    decoderProtocol::reply answer{};
     std::string reason; // UTF-8
     wxImage picture;    // valid only when decoded
-    bool scaledToGrid = false; // the picture is the grid asked for, not the whole picture
-    bool noMemoryForGrid = false; // decoded, but the grid asked for could not be made
 };
 
 // Needs the toolkit initialised and its image handlers registered. With a

@@ -82,7 +82,7 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
     answer.outcome = decoderProtocol::status::declined;
     if (asked.kind != decoderProtocol::requestKind::grid)
         return -1;
-    const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridOf(asked));
+    const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
     if (!grid)
         return -1;
     const int pixels = decoderChannel::pixelsInMemfd(grid->rgb.data(), grid->rgb.size(), nullptr, 0);

@@ -20,9 +20,9 @@ TEST(cellRule, measuresOfNamedColours)
         {{128, 128, 128}, 127, 127}, {{100, 100, 100}, 100, 100}, {{101, 101, 101}, 101, 101},
     };
     for (const row& c : cases) {
-        EXPECT_EQ(cellRule::thresholdIntensity(c.colour.red, c.colour.green, c.colour.blue), c.threshold)
+        EXPECT_EQ(cellRule::thresholdIntensityByRule(c.colour.red, c.colour.green, c.colour.blue), c.threshold)
             << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
-        EXPECT_EQ(cellRule::rampIntensity(c.colour.red, c.colour.green, c.colour.blue), c.ramp)
+        EXPECT_EQ(cellRule::rampIntensityByRule(c.colour.red, c.colour.green, c.colour.blue), c.ramp)
             << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
     }
 }

@@ -27,7 +27,7 @@ std::string cell(int red, int green, int blue)
 std::string pageOf(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs)
 {
     stringSink plain;
-    EXPECT_TRUE(cellRule::writeHtmlPage(grid, columns, rows, cutoffs, plain));
+    EXPECT_TRUE(cellRule::writeHtmlPageByRule(grid, columns, rows, cutoffs, plain));
     stringSink sink;
     EXPECT_TRUE(writeHtmlPage(grid, columns, rows, cutoffs, sink));
     EXPECT_TRUE(sink.bytes == plain.bytes)

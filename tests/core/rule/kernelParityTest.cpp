@@ -154,7 +154,7 @@ void expectTextParity(const pixelGrid& grid, long columns, long rows, const cuto
     cutoffSet byRule = cutoffs;
     stringSink rule;
     rule.bytes.reserve(size);
-    EXPECT_TRUE(cellRule::writeTextArt(grid, columns, rows, byRule, light, dark, rule));
+    EXPECT_TRUE(cellRule::writeTextArtByRule(grid, columns, rows, byRule, light, dark, rule));
     cutoffSet byKernel = cutoffs;
     stringSink kernel;
     kernel.bytes.reserve(size);
@@ -172,7 +172,7 @@ void expectPageParity(const pixelGrid& grid, long columns, long rows, const cuto
     const std::size_t size = 200 + std::size_t(std::max(rows, 0L)) * (std::size_t(std::max(columns, 0L)) * 42 + 6);
     stringSink rule;
     rule.bytes.reserve(size);
-    EXPECT_TRUE(cellRule::writeHtmlPage(grid, columns, rows, cutoffs, rule));
+    EXPECT_TRUE(cellRule::writeHtmlPageByRule(grid, columns, rows, cutoffs, rule));
     stringSink kernel;
     kernel.bytes.reserve(size);
     EXPECT_TRUE(writeHtmlPage(grid, columns, rows, cutoffs, kernel));
@@ -241,10 +241,10 @@ TEST(kernelParity, measuresForEveryColour)
     for (int red = 0; red < 256; ++red) {
         for (int green = 0; green < 256; ++green) {
             for (int blue = 0; blue < 256; ++blue) {
-                const int threshold = cellRule::thresholdIntensity(red, green, blue);
-                const int ramp = cellRule::rampIntensity(red, green, blue);
-                thresholdMismatches += threshold != kernels::thresholdIntensity(red, green, blue);
-                rampMismatches += ramp != kernels::rampIntensity(red, green, blue);
+                const int threshold = cellRule::thresholdIntensityByRule(red, green, blue);
+                const int ramp = cellRule::rampIntensityByRule(red, green, blue);
+                thresholdMismatches += threshold != kernels::thresholdIntensityTuned(red, green, blue);
+                rampMismatches += ramp != kernels::rampIntensityTuned(red, green, blue);
                 thresholdMismatches += threshold != thresholdIntensity(red, green, blue);
                 rampMismatches += ramp != rampIntensity(red, green, blue);
                 sumMismatches += !decidedBySum(threshold, kernels::thresholdWeightedSum(red, green, blue));

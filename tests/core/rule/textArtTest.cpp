@@ -54,7 +54,7 @@ std::string textOf(const pixelGrid& grid, long columns, long rows, cutoffSet& cu
 {
     cutoffSet byRule = cutoffs;
     stringSink plain;
-    EXPECT_TRUE(cellRule::writeTextArt(grid, columns, rows, byRule, light, dark, plain));
+    EXPECT_TRUE(cellRule::writeTextArtByRule(grid, columns, rows, byRule, light, dark, plain));
     stringSink sink;
     EXPECT_TRUE(writeTextArt(grid, columns, rows, cutoffs, light, dark, sink));
     EXPECT_TRUE(sink.bytes == plain.bytes)

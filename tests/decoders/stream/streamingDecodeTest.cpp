@@ -324,10 +324,10 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
 
         const decodeOutcome whole = decodePictureFile(file.path, defaultMaxPixels);
         const decodeOutcome decoded = decodePictureFile(file.path, defaultMaxPixels, gridRequest{40, 30});
-        EXPECT_EQ(decoded.outcome, whole.outcome) << file.name;
+        EXPECT_EQ(decoded.answer.outcome, whole.answer.outcome) << file.name;
         EXPECT_EQ(decoded.reason, whole.reason) << file.name;
-        if (whole.outcome == decoderProtocol::status::decoded) {
-            ASSERT_TRUE(decoded.scaledToGrid) << file.name;
+        if (whole.answer.outcome == decoderProtocol::status::decoded) {
+            ASSERT_TRUE(decoded.answer.scaledToGrid) << file.name;
             EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, 30)) << file.name;
         }
     }

@@ -19,7 +19,7 @@ inline testOutcome testOutcomeOf(int measured, const cutoffSet& cutoffs)
     testOutcome outcome = testOutcome::keepsColour;
     if (measured <= cutoffs.lower) {
         outcome = testOutcome::turnsBlack;
-        measured = thresholdIntensity(0, 0, 0);
+        measured = thresholdIntensityTuned(0, 0, 0);
     }
     if (measured >= cutoffs.upper)
         outcome = testOutcome::turnsWhite;

@@ -83,7 +83,7 @@ constexpr channelMasks outcomeMasks[3] = {{0xFF, 0x00}, {0x00, 0x00}, {0x00, 0xF
 
 } // namespace
 
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
+bool writeHtmlPageTuned(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out)
 {
     const std::size_t bufferSize = bufferedWriter::bufferSizeFor(
         double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * widestCell + pageRowEnd.size()) +
@@ -131,7 +131,7 @@ bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffS
                         outcome = outcomeBySum[sum > kept.above && sum < kept.below ? keptEntry : sum];
                     }
                     if (outcome == testOutcome::undecided)
-                        outcome = byThreshold[thresholdIntensity(p[0], p[1], p[2])];
+                        outcome = byThreshold[thresholdIntensityTuned(p[0], p[1], p[2])];
                     const channelMasks m = outcomeMasks[static_cast<int>(outcome)];
                     at = putCell(at, (p[0] & m.keep) | m.fill, (p[1] & m.keep) | m.fill, (p[2] & m.keep) | m.fill);
                 }

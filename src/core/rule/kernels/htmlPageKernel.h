@@ -1,6 +1,6 @@
 // The tuned page writer: the black and white tests by weighted sum, and each
 // cell put together from three fixed-size pieces out of digit tables, straight
-// into the output buffer. Same arguments and bytes as cellRule::writeHtmlPage,
+// into the output buffer. Same arguments and bytes as cellRule::writeHtmlPageByRule,
 // which kernelParityTest.cpp holds it to.
 #pragma once
 
@@ -9,6 +9,6 @@
 
 namespace kernels {
 
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
+bool writeHtmlPageTuned(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
 
 } // namespace kernels

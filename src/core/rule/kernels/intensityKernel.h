@@ -62,12 +62,12 @@ inline int measure(int first, int second, int third)
 
 // The two measures of cellRule.h for the per-pixel loops; channel values
 // must be 0..255.
-inline int thresholdIntensity(int red, int green, int blue)
+inline int thresholdIntensityTuned(int red, int green, int blue)
 {
     return intensityDetail::measure(red, blue, green);
 }
 
-inline int rampIntensity(int red, int green, int blue)
+inline int rampIntensityTuned(int red, int green, int blue)
 {
     return intensityDetail::measure(red, green, blue);
 }

@@ -83,8 +83,8 @@ public:
         // intensity is fixed.
         for (int h = 0; h < 256; ++h) {
             const testOutcome outcome = testOutcomeOf(h, cutoffs);
-            forcedRamp[h] = outcome == testOutcome::turnsBlack   ? rampIntensity(0, 0, 0)
-                            : outcome == testOutcome::turnsWhite ? rampIntensity(255, 255, 255)
+            forcedRamp[h] = outcome == testOutcome::turnsBlack   ? rampIntensityTuned(0, 0, 0)
+                            : outcome == testOutcome::turnsWhite ? rampIntensityTuned(255, 255, 255)
                                                                  : -1;
         }
         if (withSumTables) {
@@ -102,8 +102,8 @@ public:
     // The rule with both measures in full.
     std::uint16_t exactValue(int red, int green, int blue) const
     {
-        const int forced = forcedRamp[thresholdIntensity(red, green, blue)];
-        return valueOfRamp[forced < 0 ? rampIntensity(red, green, blue) : forced];
+        const int forced = forcedRamp[thresholdIntensityTuned(red, green, blue)];
+        return valueOfRamp[forced < 0 ? rampIntensityTuned(red, green, blue) : forced];
     }
 
     // The values by weighted sum: first by the ramp sum, for pixels that keep
@@ -215,8 +215,8 @@ char* putRepeated(char* at, const glyph& g, long count)
 
 } // namespace
 
-bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                  const rampText& dark, byteSink& out)
+bool writeTextArtTuned(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
+                       const rampText& dark, byteSink& out)
 {
     std::size_t widest = 0;
     for (const rampText* ramp : {&light, &dark})
@@ -239,7 +239,7 @@ bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
     const long gridRows = havePixels ? grid.height : 0;
     const long pixelsPerRow = std::min<long>(columns, long(gridWidth));
     const auto rowStart = [&](long y) { return grid.rgb + std::size_t(y) * gridWidth * 3; };
-    const int missingPixelIntensity = rampIntensity(0, 0, 0);
+    const int missingPixelIntensity = rampIntensityTuned(0, 0, 0);
 
     // The first cell's tests see the cutoffs as they came; the bounds it writes
     // hold for every later cell, and only from then on can the tables be used.

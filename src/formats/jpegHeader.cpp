@@ -1,0 +1,86 @@
+// JPEG: the frame header gives the size. libjpeg fills a picture whose data
+// ends early with grey and only warns, so the end-of-image marker must come
+// after the first scan.
+
+#include "formats/formatChecks.h"
+
+namespace headerChecks {
+
+namespace {
+
+bool isFrameMarker(int marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The next marker the way libjpeg finds it: bytes before an FF are skipped,
+// as are fill FFs and stuffed FF 00 pairs. -1 at the end of the file.
+int nextJpegMarker(cursor& in)
+{
+    for (;;) {
+        int c = in.get();
+        while (c >= 0 && c != 0xFF)
+            c = in.get();
+        while (c == 0xFF)
+            c = in.get();
+        if (c != 0x00)
+            return c;
+    }
+}
+
+} // namespace
+
+headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
+{
+    cursor in(source);
+    if (in.get() != 0xFF || in.get() != 0xD8)
+        return malformed("the file does not start with a start-of-image marker");
+    frameTally tally(maxPixels);
+    bool haveFrame = false;
+    for (;;) {
+        const int marker = nextJpegMarker(in);
+        if (marker < 0)
+            return tally.refuse(
+                haveFrame ? "the file ends before the first scan" : "the file ends before the frame header");
+        if (marker == 0xD8)
+            return tally.refuse("the file has a second start-of-image marker");
+        if (marker == 0xD9)
+            return tally.refuse(
+                haveFrame ? "the end-of-image marker comes before the first scan" : "the file has no frame header");
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;
+        byte field[2];
+        if (!in.read(field, 2))
+            return tally.refuse("the file ends inside a marker segment");
+        const std::uint16_t length = be16(field);
+        if (length < 2)
+            return tally.refuse("a marker segment is shorter than its length field");
+        if (isFrameMarker(marker)) {
+            if (haveFrame)
+                return tally.refuse("the file has a second frame header");
+            byte frame[5];
+            if (length < 8 || !in.read(frame, sizeof frame))
+                return malformed("the frame header is cut short");
+            in.skip(length - 2u - sizeof frame);
+            const std::uint16_t height = be16(frame + 1), width = be16(frame + 3);
+            const std::string empty = emptySide(width, height);
+            if (!empty.empty())
+                return malformed(empty);
+            if (!tally.admit(width, height))
+                return tally.verdict();
+            haveFrame = true;
+        } else if (marker == 0xDA) {
+            if (!haveFrame)
+                return malformed("the scan starts before the frame header");
+            in.skip(length - 2u);
+            break;
+        } else {
+            in.skip(length - 2u);
+        }
+    }
+    if (!in.findAfterRun(0xFF, 0xD9))
+        return tally.refuse("the file ends before the end-of-image marker");
+    return tally.verdict();
+}
+
+} // namespace headerChecks
