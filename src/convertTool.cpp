@@ -2,6 +2,7 @@
 // picture or many, with the same rules and byte-identical output; on a
 // terminal the art fits the screen, and it can come in colour.
 
+#include "app/translations.h"
 #include "convertBatch.h"
 #include "convertJob.h"
 #include "core/gradientFile.h"
@@ -51,7 +52,9 @@ const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
 
-const char* const examples = R"(
+// The examples keep their commands as they are in every language; only the
+// descriptions are translated.
+const char* const examples = wxTRANSLATE(R"(
 Examples:
   tessarine-convert photo.jpg                      fit the terminal
   tessarine-convert --invert photo.jpg             light on a dark terminal
@@ -63,45 +66,45 @@ Examples:
   cat photo.jpg | tessarine-convert -              the picture from a pipe
   tessarine-convert -o art/ *.png                  many pictures into a folder
   tessarine-convert -j 1 -o art/ *.png             the same, one picture at a time
-)";
+)");
 
 void describeOptions(wxCmdLineParser& parser)
 {
-    parser.SetLogo("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
-                   "coloured asterisks.");
-    parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
-    parser.AddSwitch("V", "version", "show the version and exit");
+    parser.SetLogo(_("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
+                   "coloured asterisks."));
+    parser.AddSwitch("h", "help", _("show this help and exit"), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch("V", "version", _("show the version and exit"));
     parser.AddOption("f", "format",
-                     "output format: text, ansi (text in terminal colours) or html; default: from the output "
-                     "file's extension (.txt, .ans, .html), else text");
-    parser.AddOption("", "colors", "colours of ansi: 16, 256 or truecolor (default: from COLORTERM and TERM)");
+                     _("output format: text, ansi (text in terminal colours) or html; default: from the output "
+                     "file's extension (.txt, .ans, .html), else text"));
+    parser.AddOption("", "colors", _("colours of ansi: 16, 256 or truecolor (default: from COLORTERM and TERM)"));
     parser.AddOption("w", "width",
-                     "width in characters, each taking two cells of a line (default: to standard output on a "
-                     "terminal, the terminal's width; else 60, or from --height)");
+                     _("width in characters, each taking two cells of a line (default: to standard output on a "
+                     "terminal, the terminal's width; else 60, or from --height)"));
     parser.AddOption("H", "height",
-                     "height in lines (default: from the picture's proportions, as the dialog does, and on a "
-                     "terminal within its height)");
-    parser.AddOption("", "lower", "lower intensity cutoff (default 0)");
-    parser.AddOption("", "median", "median intensity (default 100)");
-    parser.AddOption("", "upper", "upper intensity cutoff (default 256)");
-    parser.AddOption("", "light", "light ramp, darkest character first");
-    parser.AddOption("", "dark", "dark ramp, darkest character first");
-    parser.AddOption("g", "gradient", "gradient file with both ramps, or the name of a preset");
-    parser.AddSwitch("i", "invert", "turn the ramps around, for art on a dark background");
-    parser.AddSwitch("", "list-gradients", "list the preset ramps with a sample of each and exit");
+                     _("height in lines (default: from the picture's proportions, as the dialog does, and on a "
+                     "terminal within its height)"));
+    parser.AddOption("", "lower", _("lower intensity cutoff (default 0)"));
+    parser.AddOption("", "median", _("median intensity (default 100)"));
+    parser.AddOption("", "upper", _("upper intensity cutoff (default 256)"));
+    parser.AddOption("", "light", _("light ramp, darkest character first"));
+    parser.AddOption("", "dark", _("dark ramp, darkest character first"));
+    parser.AddOption("g", "gradient", _("gradient file with both ramps, or the name of a preset"));
+    parser.AddSwitch("i", "invert", _("turn the ramps around, for art on a dark background"));
+    parser.AddSwitch("", "list-gradients", _("list the preset ramps with a sample of each and exit"));
     parser.AddOption("", "max-pixels",
-                     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog "
-                     "takes its limit from MaxPixels in config.ini)");
+                     _("refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog "
+                     "takes its limit from MaxPixels in config.ini)"));
     parser.AddOption("o", "output",
-                     "output file, folder or - for standard output (default); into a folder each picture keeps its "
+                     _("output file, folder or - for standard output (default); into a folder each picture keeps its "
                      "name with .txt, .ans or .html, and two pictures that would share an output name stop the run "
-                     "before anything is written");
+                     "before anything is written"));
     parser.AddOption("j", "jobs",
-                     "pictures converted at once, each by its own decoder (default: the number of processors); "
-                     "output and messages still come in the order of the pictures");
-    parser.AddParam("picture (- reads standard input)", wxCMD_LINE_VAL_STRING,
+                     _("pictures converted at once, each by its own decoder (default: the number of processors); "
+                     "output and messages still come in the order of the pictures"));
+    parser.AddParam(_("picture (- reads standard input)"), wxCMD_LINE_VAL_STRING,
                     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
-    parser.AddUsageText(examples);
+    parser.AddUsageText(wxGetTranslation(examples));
     parser.SetSwitchChars("-");
 }
 
@@ -113,7 +116,7 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
         return true;
     long number;
     if (!text.ToCLong(&number) || number < low || number > high) {
-        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, text);
+        wxLogError(_("--%s needs a whole number from %ld to %ld, not '%s'."), name, low, high, text);
         return false;
     }
     value = number;
@@ -162,7 +165,7 @@ bool readNamed(const wxString& text, const char* option, const char* choices,
 {
     const std::optional<value> named = valueNamed(text, names);
     if (!named) {
-        wxLogError("--%s is %s, not '%s'.", option, choices, text);
+        wxLogError(_("--%s is %s, not '%s'."), option, choices, text);
         return false;
     }
     chosen = *named;
@@ -219,7 +222,7 @@ std::optional<wxString> gradientFileOf(const wxString& given)
     const wxString preset = findGradientPreset(given);
     if (!preset.empty())
         return preset;
-    wxLogError("'%s' is neither a gradient file nor a preset; --list-gradients shows the presets.",
+    wxLogError(_("'%s' is neither a gradient file nor a preset; --list-gradients shows the presets."),
                readableName(given));
     return std::nullopt;
 }
@@ -270,7 +273,7 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
     request.dark = splitRamp(utf8Of(dark));
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
-            wxLogError("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog.", name,
+            wxLogError(_("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog."), name,
                        ramp->size(), maxRampCharacters);
             return false;
         }
@@ -304,7 +307,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;
     if (!(lower < median && median < upper)) {
-        wxLogError("The cutoffs must rise: lower %ld < median %ld < upper %ld does not hold.", lower, median, upper);
+        wxLogError(_("The cutoffs must rise: lower %ld < median %ld < upper %ld does not hold."), lower, median, upper);
         return false;
     }
     request.cutoffs = cutoffSet{int(lower), int(median), int(upper)};
@@ -361,7 +364,7 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
         const wxString output = outputPathFor(input, request, intoFolder);
         const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
         if (!isNew) {
-            wxLogError("'%s' and '%s' would both be written to '%s'; nothing was converted.",
+            wxLogError(_("'%s' and '%s' would both be written to '%s'; nothing was converted."),
                        readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
                        readableName(output));
             return true;
@@ -375,11 +378,11 @@ bool standardInputUsable(const wxArrayString& inputs)
 {
     const auto uses = std::count(inputs.begin(), inputs.end(), standardStream);
     if (uses > 1) {
-        wxLogError("Standard input holds one picture; '-' is given %ld times.", long(uses));
+        wxLogError(_("Standard input holds one picture; '-' is given %ld times."), long(uses));
         return false;
     }
     if (uses == 1 && isatty(STDIN_FILENO)) {
-        wxLogError("Standard input is a terminal; send a picture into it, as in: tessarine-convert - < photo.jpg");
+        wxLogError(_("Standard input is a terminal; send a picture into it, as in: tessarine-convert - < photo.jpg"));
         return false;
     }
     return true;
@@ -407,7 +410,7 @@ int listGradients(bool inverted)
         wxString folders;
         for (const std::string& folder : gradientFolders())
             folders += (folders.empty() ? "'" : ", '") + readableName(argumentText(folder.c_str())) + "'";
-        wxLogError("No gradient presets were found in %s.", folders);
+        wxLogError(_("No gradient presets were found in %s."), folders);
         return exitSomeFailed;
     }
     std::size_t widest = 0;
@@ -437,7 +440,7 @@ std::optional<int> parseCommandLine(wxCmdLineParser& parser)
     case 0:
         return std::nullopt;
     default:
-        wxLogError("--help shows how to use the converter.");
+        wxLogError(_("--help shows how to use the converter."));
         return exitUsage;
     }
 }
@@ -463,7 +466,7 @@ int run(int argc, char** argv)
     for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
         inputs.push_back(parser.GetParam(i));
     if (inputs.empty()) {
-        wxLogError("No picture given; --help shows how to use the converter.");
+        wxLogError(_("No picture given; --help shows how to use the converter."));
         return exitUsage;
     }
     commandRequest request;
@@ -473,7 +476,7 @@ int run(int argc, char** argv)
     const bool several = inputs.size() > 1;
     const bool toStandardOutput = request.output == standardStream;
     if (several && !toStandardOutput && !wxFileName::DirExists(request.output)) {
-        wxLogError("'%s' is not a folder; several pictures go into a folder or to standard output.",
+        wxLogError(_("'%s' is not a folder; several pictures go into a folder or to standard output."),
                    readableName(request.output));
         return exitUsage;
     }
@@ -501,6 +504,7 @@ int main(int argc, char** argv)
         return exitUsage;
     }
     useByteExactFileNames();
+    loadTranslations(); // the messages only: the output's numbers never depend on the language
     delete wxLog::SetActiveTarget(new plainStderrLog);
     return run(argc, argv);
 }

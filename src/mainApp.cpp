@@ -1,5 +1,6 @@
 #include "mainApp.h"
 
+#include "app/translations.h"
 #include "mainDialog.h"
 #include "textBytes.h"
 

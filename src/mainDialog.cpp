@@ -369,7 +369,7 @@ void mainDialogBox::showLoadedPicture()
 int* mainDialogBox::namedCutoff(cutoffName* name)
 {
     cutoffName named;
-    if (!cutoffNamedBy(utf8Of(selectFilter->GetValue()), &named))
+    if (!cutoffAtFilterEntry(selectFilter->GetSelection(), &named))
         return nullptr;
     if (name)
         *name = named;
