@@ -182,17 +182,22 @@ void viewerFrame::listenTo(handOverListener& listener)
         wxEventLoopBase::AddSourceForFD(listener.descriptor(), new handOverHandler(this, listener), wxEVENT_SOURCE_INPUT);
 }
 
-void viewerFrame::setFontSize(int size)
+void viewerFrame::applyFontSize(int size)
 {
     artLook look = area->look();
     look.fontSize = size;
     area->setLook(look);
 }
 
-void viewerFrame::zoomBy(int steps)
+void viewerFrame::setFontSize(int size)
 {
     fitting = false;
     area->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
+    applyFontSize(size);
+}
+
+void viewerFrame::zoomBy(int steps)
+{
     setFontSize(area->look().fontSize + steps);
 }
 
@@ -202,7 +207,7 @@ void viewerFrame::fitToWindow()
     // Fitted art needs none, and a bar that came and went with the sizes
     // would take the room the fit was measured on.
     area->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
-    setFontSize(area->fittingFontSize());
+    applyFontSize(area->fittingFontSize());
 }
 
 void viewerFrame::setDarkPage(bool dark)

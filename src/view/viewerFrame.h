@@ -30,7 +30,7 @@ public:
     void zoomBy(int steps);
     void fitToWindow();
     void setDarkPage(bool dark);
-    void setFontSize(int size);
+    void setFontSize(int size); // leaves the fit, as a zoom does
     bool fitted() const { return fitting; }
     const artCanvas& canvas() const { return *area; }
     const artGrid& art() const { return grid; }
@@ -41,6 +41,7 @@ public:
 
 private:
     void buildMenus();
+    void applyFontSize(int size);
     void onKey(wxKeyEvent& event);
     void onWheel(wxMouseEvent& event);
     void onCanvasSize(wxSizeEvent& event);
