@@ -68,6 +68,10 @@ Examples:
   tessarine-convert -j 1 -o art/ *.png             the same, one picture at a time
 )");
 
+// The toolkit's own words in --help: its catalogue is seldom installed, so
+// ours carries them.
+[[maybe_unused]] const char* const toolkitUsage = wxTRANSLATE("Usage: %s");
+
 void describeOptions(wxCmdLineParser& parser)
 {
     parser.SetLogo(_("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
