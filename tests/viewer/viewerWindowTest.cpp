@@ -2,6 +2,7 @@
 // (read back with a screenshot), the fit, wide characters, colours, the
 // clipboard as other programs read it, the saved picture, and the files it
 // refuses.
+#include "app/translations.h"
 #include "view/viewerFrame.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -312,6 +315,25 @@ TEST_F(viewerWindowTest, aReloadThatFailsKeepsWhatWasShown)
     writeArt("kept.txt", "xyz\n");
     EXPECT_TRUE(frame->load(message));
     EXPECT_EQ(plainTextOf(frame->art(), "\n"), "xyz\n");
+}
+
+TEST_F(viewerWindowTest, menusAndMessagesComeInTheCataloguesLanguage)
+{
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(TESSARINE_LOCALE_FOLDER);
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage("de");
+    ASSERT_TRUE(translations->AddCatalog(catalogueName));
+    open("german.txt", "#\n", 12);
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_EQ(bar->GetMenuLabelText(2).utf8_string(), "Ansicht");
+    EXPECT_EQ(bar->FindItem(wxID_ZOOM_FIT)->GetItemLabelText().utf8_string(), "An Fenster anpassen");
+    wxString message;
+    viewerFrame* refused = new viewerFrame(wxString::FromUTF8(folder + "/missing.txt"));
+    EXPECT_FALSE(refused->load(message));
+    refused->Destroy();
+    EXPECT_NE(message.utf8_string().find("kann nicht gelesen werden"), std::string::npos) << message.utf8_string();
+    wxTranslations::Set(nullptr);
 }
 
 } // namespace
