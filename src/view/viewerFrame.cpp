@@ -163,6 +163,12 @@ void viewerFrame::openFitted()
     SetClientSize(wxSize(std::clamp(wanted.x, smallestWindow.x, std::max(smallestWindow.x, most.x)),
                          std::clamp(wanted.y, smallestWindow.y, std::max(smallestWindow.y, most.y))));
     fitToWindow();
+    // The fitted art fills one side; the window closes in on the other.
+    const cellMetrics fitted = area->cell();
+    const wxSize art(int(std::min<std::size_t>(grid.columns * std::size_t(fitted.width), 1 << 20)),
+                     int(std::min<std::size_t>(grid.rows() * std::size_t(fitted.height), 1 << 20)));
+    SetClientSize(wxSize(std::clamp(art.x, smallestWindow.x, GetClientSize().x),
+                         std::clamp(art.y, smallestWindow.y, GetClientSize().y)));
 }
 
 void viewerFrame::showAgain()
