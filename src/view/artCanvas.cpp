@@ -23,8 +23,8 @@ wxString characterText(char32_t character)
     return wxString(wxUniChar(static_cast<wxUint32>(character)));
 }
 
-// Draws the rows and columns of `art` that meet `area` (in art pixels), with
-// the art's top left corner at `origin`.
+// Draws the cells of `art` that meet `area`, in the art's own pixels (its top
+// left corner at 0, 0).
 void drawCells(wxDC& dc, const artGrid& art, const artLook& look, const cellMetrics& cell, const wxRect& area)
 {
     if (cell.width <= 0 || cell.height <= 0)
@@ -33,7 +33,8 @@ void drawCells(wxDC& dc, const artGrid& art, const artLook& look, const cellMetr
     dc.SetBackgroundMode(wxTRANSPARENT);
     const std::size_t firstRow = std::size_t(std::max(0, area.GetTop() / cell.height));
     const std::size_t endRow = std::min(art.rows(), std::size_t(std::max(0, area.GetBottom() / cell.height + 1)));
-    const std::size_t firstColumn = std::size_t(std::max(0, area.GetLeft() / cell.width - 1)); // a wide one may start before
+    // One column more on the left: a wide character there may reach into the area.
+    const std::size_t firstColumn = std::size_t(std::max(0, area.GetLeft() / cell.width - 1));
     const std::size_t endColumn = std::size_t(std::max(0, area.GetRight() / cell.width + 1));
     std::uint32_t inkNow = 0xFFFFFFFFu;
     for (std::size_t row = firstRow; row < endRow; ++row) {

@@ -87,7 +87,7 @@ viewerFrame::viewerFrame(const wxString& artPath)
 
 viewerFrame::~viewerFrame()
 {
-    delete handOverSource;
+    delete handOverSource; // before its handler
 }
 
 void viewerFrame::buildMenus()
@@ -184,8 +184,8 @@ void viewerFrame::showAgain()
 
 void viewerFrame::listenTo(handOverListener& listener)
 {
-    handOverSource =
-        wxEventLoopBase::AddSourceForFD(listener.descriptor(), new handOverHandler(this, listener), wxEVENT_SOURCE_INPUT);
+    handOverReader = std::make_unique<handOverHandler>(this, listener);
+    handOverSource = wxEventLoopBase::AddSourceForFD(listener.descriptor(), handOverReader.get(), wxEVENT_SOURCE_INPUT);
 }
 
 void viewerFrame::applyFontSize(int size)

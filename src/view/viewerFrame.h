@@ -9,8 +9,11 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <memory>
+
 class handOverListener;
 class wxEventLoopSource;
+class wxEventLoopSourceHandler;
 
 class viewerFrame : public wxFrame {
 public:
@@ -53,6 +56,7 @@ private:
     artGrid grid;
     artCanvas* area = nullptr;
     bool fitting = true;
+    std::unique_ptr<wxEventLoopSourceHandler> handOverReader;
     wxEventLoopSource* handOverSource = nullptr;
 };
 
