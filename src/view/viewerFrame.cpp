@@ -279,7 +279,12 @@ bool viewerFrame::copyToClipboard()
     const artLook& look = area->look();
     auto* both = new wxDataObjectComposite;
     both->Add(new wxTextDataObject(wxString::FromUTF8(plainTextOf(grid, "\n"))), true);
-    both->Add(new wxHTMLDataObject(wxString::FromUTF8(htmlOf(grid, look.ink(), look.page()))));
+    // The HTML as UTF-8 bytes of our own: the toolkit's HTML object (3.2, GTK)
+    // writes one byte past the buffer it asks for.
+    auto* html = new wxCustomDataObject(wxDataFormat("text/html"));
+    const std::string page = htmlOf(grid, look.ink(), look.page());
+    html->SetData(page.size(), page.data());
+    both->Add(html);
     if (!wxTheClipboard->SetData(both)) {
         wxLogError(_("The art could not be put on the clipboard."));
         return false;
