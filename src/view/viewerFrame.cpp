@@ -214,6 +214,11 @@ void viewerFrame::fitToWindow()
     // would take the room the fit was measured on.
     area->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
     applyFontSize(area->fittingFontSize());
+    // Art too large even at the smallest size scrolls after all.
+    const cellMetrics cell = area->cell();
+    const wxSize room = area->GetSize();
+    if ((long long)(grid.columns) * cell.width > room.x || (long long)(grid.rows()) * cell.height > room.y)
+        area->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
 }
 
 void viewerFrame::setDarkPage(bool dark)
