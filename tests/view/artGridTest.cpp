@@ -2,6 +2,9 @@
 // refusals; and the grid back out as text and HTML.
 #include "view/artGrid.h"
 
+#include "core/ansiArt.h"
+#include "core/textArt.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,4 +150,38 @@ TEST(artGrid, cellWidths)
                  {U'\uac00', 2}, {U'\uff01', 2}, {U'\uff61', 1}, {U'\U0001f600', 2}, {U'\U00020000', 2}};
     for (const auto& c : cases)
         EXPECT_EQ(cellWidthOf(c.character), c.width) << std::hex << unsigned(c.character);
+}
+
+// What the converter writes in colour reads back as the cells and colours it
+// meant, at every colour depth.
+TEST(artGrid, theConvertersAnsiArtReadsBack)
+{
+    const std::vector<unsigned char> pixels = {200, 30, 30, 20, 200, 60, 40, 40, 220, 250, 250, 250, 0, 0, 0, 120, 90, 10};
+    const pixelGrid picture{3, 2, pixels.data()};
+    const rampText light = splitRamp("*+~-. "), dark = splitRamp("#RP&$");
+    cutoffSet plainCutoffs;
+    stringSink plain;
+    ASSERT_TRUE(writeTextArt(picture, 3, 2, plainCutoffs, light, dark, plain));
+    const struct {
+        colourDepth depth;
+        std::uint32_t (*shown)(int red, int green, int blue);
+    } depths[] = {
+        {colourDepth::trueColour,
+         [](int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); }},
+        {colourDepth::palette256, [](int r, int g, int b) { return paletteShade(nearestPaletteColour(r, g, b)); }},
+        {colourDepth::basic16, [](int r, int g, int b) { return paletteShade(nearestBasicColour(r, g, b)); }},
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(int(d.depth));
+        cutoffSet cutoffs;
+        stringSink ansi;
+        ASSERT_TRUE(writeAnsiArt(picture, 3, 2, cutoffs, light, dark, d.depth, ansi));
+        const artGrid grid = parsed(ansi.bytes);
+        EXPECT_EQ(plainTextOf(grid, "\r\n"), plain.bytes) << "the characters are the plain text's";
+        ASSERT_EQ(grid.cells.size(), 6u);
+        for (std::size_t cell = 0; cell < 6; ++cell) {
+            const unsigned char* p = &pixels[3 * cell];
+            EXPECT_EQ(grid.cells[cell].colour, d.shown(p[0], p[1], p[2])) << "cell " << cell;
+        }
+    }
 }
