@@ -22,10 +22,10 @@ if(NOT decoderFromPrograms STREQUAL "../libexec/tessarine")
                       "CMAKE_INSTALL_LIBEXECDIR=libexec")
 endif()
 
-install(TARGETS tessarine tessarine-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tessarine tessarine-convert tessarine-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tessarine-decode tessarine-decode-grid RUNTIME DESTINATION ${decoderFolder})
 
-install(FILES data/tessarine.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/tessarine.desktop data/tessarine-view.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/tessarine.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
 foreach(size 48 128 256)
   install(FILES data/icons/tessarine-${size}.png RENAME tessarine.png
@@ -54,7 +54,9 @@ of characters picked from two ramps, or an HTML page of coloured asterisks.
 Three intensity cutoffs act live on a thumbnail, and the output size is set in
 characters or in percent of the picture.
 The package also holds tessarine-convert, which makes the same files from the
-command line, for one picture or many.")
+command line, for one picture or many, and tessarine-view, which shows text
+art fitted in a window, in its colours, to copy or save as a picture.
+Menus and messages in English, German, French and Spanish.")
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -63,8 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSARINE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Files and pages open in the desktop's default viewer through xdg-open
-# unless config.ini names one.
+# Pages open in the desktop's default browser through xdg-open unless
+# config.ini names one; text files open in tessarine-view.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
@@ -72,7 +74,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 # Manual pages, compressed without a time stamp as Debian wants them.
 set(manualPages)
-foreach(page tessarine.1 tessarine-convert.1)
+foreach(page tessarine.1 tessarine-convert.1 tessarine-view.1)
   configure_file(docs/man/${page} ${packagingOutput}/man/${page} @ONLY)
   add_custom_command(OUTPUT ${packagingOutput}/man/${page}.gz
                      COMMAND gzip -9nkf ${page}

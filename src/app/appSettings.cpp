@@ -6,6 +6,7 @@
 #include "core/text/utf8Text.h"
 #include "platform/textBytes.h"
 
+#include <wx/intl.h>
 #include <wx/confbase.h>
 #include <wx/filename.h>
 #include <wx/log.h>

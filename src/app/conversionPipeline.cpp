@@ -2,6 +2,7 @@
 
 #include "core/rule/htmlPage.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cerrno>
@@ -23,7 +24,7 @@ bool standardOutputTarget::write(const char* data, std::size_t size)
     if (std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0)
         return true;
     if (!failed)
-        wxLogError("Writing '%s' to standard output failed (%s).", shownName, wxSysErrorMsgStr(errno));
+        wxLogError(_("Writing '%s' to standard output failed (%s)."), shownName, wxSysErrorMsgStr(errno));
     failed = true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/descriptorIo.h"
 #include "platform/textBytes.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cerrno>
@@ -59,13 +60,13 @@ int temporaryPictureCopy::create()
     const std::string folder = temporaryFolder();
     std::string chosen = folder + "/tessarine-picture-XXXXXX";
     if (chosen.size() > temporaryNameGuard::longestName) {
-        wxLogError("No temporary file can be made for %s: the folder name '%s' is too long.", from,
+        wxLogError(_("No temporary file can be made for %s: the folder name '%s' is too long."), from,
                    readableName(argumentText(folder.c_str())));
         return -1;
     }
     const int copy = mkostemp(chosen.data(), O_CLOEXEC);
     if (copy < 0) {
-        wxLogError("No temporary file can be made for %s in '%s': %s.", from,
+        wxLogError(_("No temporary file can be made for %s in '%s': %s."), from,
                    readableName(argumentText(folder.c_str())), wxSysErrorMsgStr(errno));
         return -1;
     }
@@ -108,14 +109,14 @@ bool temporaryPictureCopy::copyAll(int fromFd, int to, std::uint64_t limit)
     for (;;) {
         const ssize_t got = readSome(fromFd, buffer, sizeof buffer);
         if (got < 0) {
-            wxLogError("%s cannot be read: %s.", sentenceStart(), wxSysErrorMsgStr(errno));
+            wxLogError(_("%s cannot be read: %s."), sentenceStart(), wxSysErrorMsgStr(errno));
             return false;
         }
         if (got == 0)
             return true;
         total += std::uint64_t(got);
         if (total > limit) {
-            wxLogError("%s holds more than %llu bytes, more than any picture this program takes.", sentenceStart(),
+            wxLogError(_("%s holds more than %llu bytes, more than any picture this program takes."), sentenceStart(),
                        (unsigned long long)limit);
             return false;
         }
@@ -128,7 +129,7 @@ bool temporaryPictureCopy::copyAll(int fromFd, int to, std::uint64_t limit)
 
 void temporaryPictureCopy::reportCopyFailure(int error) const
 {
-    wxLogError("%s cannot be copied to '%s': %s.", sentenceStart(), readableName(path()), wxSysErrorMsgStr(error));
+    wxLogError(_("%s cannot be copied to '%s': %s."), sentenceStart(), readableName(path()), wxSysErrorMsgStr(error));
 }
 
 wxString temporaryPictureCopy::sentenceStart() const

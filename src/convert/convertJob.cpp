@@ -16,10 +16,10 @@ void reportFailure(conversionStatus status, const wxString& name, const conversi
     const wxString input = readableName(name);
     switch (status) {
     case conversionStatus::gridTooLarge:
-        wxLogError("'%s': an output of %ld lines of %ld characters is too large.", input, job.rows, job.columns);
+        wxLogError(_("'%s': an output of %ld lines of %ld characters is too large."), input, job.rows, job.columns);
         break;
     case conversionStatus::outOfMemory:
-        wxLogError("'%s': not enough memory for %ld lines of %ld characters.", input, job.rows, job.columns);
+        wxLogError(_("'%s': not enough memory for %ld lines of %ld characters."), input, job.rows, job.columns);
         break;
     case conversionStatus::converted:
     case conversionStatus::outputFailed: // reported by the output itself
@@ -90,7 +90,7 @@ private:
         } catch (const std::bad_alloc&) {
             art = std::string();
             failed = true;
-            wxLogError("'%s': not enough memory to hold its art until the pictures before it are written.",
+            wxLogError(_("'%s': not enough memory to hold its art until the pictures before it are written."),
                        shownName);
             return false;
         }

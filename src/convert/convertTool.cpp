@@ -5,6 +5,7 @@
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
 #include "app/temporaryPictureCopy.h"
+#include "app/translations.h"
 #include "convert/convertBatch.h"
 #include "convert/convertJob.h"
 #include "core/rule/autoLevels.h"
@@ -60,7 +61,9 @@ enum class pageChoice { dark, light, ask };
 const std::pair<const char*, pageChoice> pageNames[] = {
     {"dark", pageChoice::dark}, {"light", pageChoice::light}, {"auto", pageChoice::ask}};
 
-const char* const examples = R"(
+// The examples keep their commands in every language; only the descriptions
+// are translated.
+const char* const examples = wxTRANSLATE(R"(
 Examples:
   tessarine-convert photo.jpg                      fit the terminal, for its background colour
   tessarine-convert --page=dark photo.jpg          for a dark background, without asking the terminal
@@ -74,7 +77,11 @@ Examples:
   cat photo.jpg | tessarine-convert -              the picture from a pipe
   tessarine-convert -o art/ *.png                  many pictures into a folder
   tessarine-convert -j 1 -o art/ *.png             the same, one picture at a time
-)";
+)");
+
+// The toolkit's own words in --help: its catalogue is seldom installed, so
+// ours carries them.
+[[maybe_unused]] const char* const toolkitUsage = wxTRANSLATE("Usage: %s");
 
 // An option of the command line; those with a placeholder take a value,
 // shown in the usage as the placeholder says rather than as the toolkit's
@@ -88,63 +95,69 @@ struct optionEntry {
 };
 
 const optionEntry optionTable[] = {
-    {"h", "help", nullptr, "show this help and exit", wxCMD_LINE_OPTION_HELP},
-    {"V", "version", nullptr, "show the version and exit"},
+    {"h", "help", nullptr, wxTRANSLATE("show this help and exit"), wxCMD_LINE_OPTION_HELP},
+    {"V", "version", nullptr, wxTRANSLATE("show the version and exit")},
     {"f", "format", "<text|ansi|html>",
-     "output format: text, ansi (text in terminal colours) or html; default: from the output file's extension "
-     "(.txt, .ans, .html), else text"},
+     wxTRANSLATE("output format: text, ansi (text in terminal colours) or html; default: from the output file's extension "
+     "(.txt, .ans, .html), else text")},
     {"", "colors", "<16|256|truecolor>",
-     "colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)"},
+     wxTRANSLATE("colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)")},
     {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
     {"w", "width", "<N>",
-     "width in characters, each taking two cells of a line (default: the widest art that fits the terminal "
-     "when the art goes to one, else COLUMNS when set, else 60; or from --height)"},
+     wxTRANSLATE("width in characters, each taking two cells of a line (default: the widest art that fits the terminal "
+     "when the art goes to one, else COLUMNS when set, else 60; or from --height)")},
     {"H", "height", "<N>",
-     "height in lines (default: from the picture's proportions, as the dialog does, and within the terminal's "
-     "height or LINES)"},
+     wxTRANSLATE("height in lines (default: from the picture's proportions, as the dialog does, and within the terminal's "
+     "height or LINES)")},
     {"", "columns", "<N>",
-     "width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
-     "ramp (N/2 characters of the built-in ramps)"},
-    {"", "lower", "<0-256>", "lower intensity cutoff (default 0)"},
-    {"", "median", "<0-256>", "median intensity (default 100)"},
-    {"", "upper", "<0-256>", "upper intensity cutoff (default 256)"},
+     wxTRANSLATE("width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
+     "ramp (N/2 characters of the built-in ramps)")},
+    {"", "lower", "<0-256>", wxTRANSLATE("lower intensity cutoff (default 0)")},
+    {"", "median", "<0-256>", wxTRANSLATE("median intensity (default 100)")},
+    {"", "upper", "<0-256>", wxTRANSLATE("upper intensity cutoff (default 256)")},
     {"", "auto-levels", nullptr,
-     "set the cutoffs not given from each picture's intensities (2nd, 50th and 98th percentile) and show them "
-     "on standard error as options to reuse"},
-    {"", "light", "<CHARACTERS>", "light ramp, darkest character first"},
-    {"", "dark", "<CHARACTERS>", "dark ramp, darkest character first"},
-    {"g", "gradient", "<NAME|FILE>", "gradient file with both ramps, or the name of a preset"},
-    {"i", "invert", nullptr, "turn the ramps around, for art on a dark background (as --page=dark)"},
+     wxTRANSLATE("set the cutoffs not given from each picture's intensities (2nd, 50th and 98th percentile) and show them "
+     "on standard error as options to reuse")},
+    {"", "light", "<CHARACTERS>", wxTRANSLATE("light ramp, darkest character first")},
+    {"", "dark", "<CHARACTERS>", wxTRANSLATE("dark ramp, darkest character first")},
+    {"g", "gradient", "<NAME|FILE>", wxTRANSLATE("gradient file with both ramps, or the name of a preset")},
+    {"i", "invert", nullptr, wxTRANSLATE("turn the ramps around, for art on a dark background (as --page=dark)")},
     {"", "page", "<dark|light|auto>",
-     "the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
+     wxTRANSLATE("the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
      "areas on a light one; auto (default) asks the terminal the art goes to, unless --invert or a ramp option "
-     "decides, and takes light when it does not answer"},
-    {"", "list-gradients", nullptr, "list the preset ramps with a sample of each and exit"},
+     "decides, and takes light when it does not answer")},
+    {"", "list-gradients", nullptr, wxTRANSLATE("list the preset ramps with a sample of each and exit")},
     {"", "max-pixels", "<N>",
-     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
-     "from MaxPixels in config.ini)"},
+     wxTRANSLATE("refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
+     "from MaxPixels in config.ini)")},
     {"o", "output", "<FILE|FOLDER|->",
-     "output file, folder or - for standard output (default); into a folder each picture keeps its name with "
+     wxTRANSLATE("output file, folder or - for standard output (default); into a folder each picture keeps its name with "
      ".txt, .ans or .html, and two pictures that would share an output name stop the run before anything is "
-     "written"},
+     "written")},
     {"j", "jobs", "<N>",
-     "pictures converted at once, each by its own decoder (default: the number of processors); output and "
-     "messages still come in the order of the pictures"},
+     wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors); output and "
+     "messages still come in the order of the pictures")},
 };
+
+wxString translatedHelp(const optionEntry& option)
+{
+    return *option.help ? wxGetTranslation(option.help) : wxString();
+}
 
 void describeOptions(wxCmdLineParser& parser)
 {
-    parser.SetLogo("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
-                   "coloured asterisks.");
+    parser.SetLogo(_("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
+                     "coloured asterisks."));
     for (const optionEntry& option : optionTable) {
         if (option.placeholder)
-            parser.AddOption(option.shortName, option.longName, option.help, wxCMD_LINE_VAL_STRING, option.flags);
+            parser.AddOption(option.shortName, option.longName, translatedHelp(option), wxCMD_LINE_VAL_STRING,
+                             option.flags);
         else
-            parser.AddSwitch(option.shortName, option.longName, option.help, option.flags);
+            parser.AddSwitch(option.shortName, option.longName, translatedHelp(option), option.flags);
     }
-    parser.AddParam("picture (- reads standard input)", wxCMD_LINE_VAL_STRING,
+    parser.AddParam(_("picture (- reads standard input)"), wxCMD_LINE_VAL_STRING,
                     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
-    parser.AddUsageText(examples);
+    parser.AddUsageText(wxGetTranslation(examples));
     parser.SetSwitchChars("-");
 }
 
@@ -208,7 +221,7 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
         return true;
     long number;
     if (!text.ToCLong(&number) || number < low || number > high) {
-        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, readableName(text));
+        wxLogError(_("--%s needs a whole number from %ld to %ld, not '%s'."), name, low, high, readableName(text));
         return false;
     }
     value = number;
@@ -257,7 +270,7 @@ bool readNamed(const wxString& text, const char* option, const char* choices,
 {
     const std::optional<value> named = valueNamed(text, names);
     if (!named) {
-        wxLogError("--%s is %s, not '%s'.", option, choices, readableName(text));
+        wxLogError(_("--%s is %s, not '%s'."), option, choices, readableName(text));
         return false;
     }
     chosen = *named;
@@ -314,7 +327,7 @@ std::optional<wxString> gradientFileOf(const wxString& given)
     const wxString preset = findGradientPreset(given);
     if (!preset.empty())
         return preset;
-    wxLogError("'%s' is neither a gradient file nor a preset; --list-gradients shows the presets.",
+    wxLogError(_("'%s' is neither a gradient file nor a preset; --list-gradients shows the presets."),
                readableName(given));
     return std::nullopt;
 }
@@ -353,7 +366,7 @@ bool freeOfControlCharacters(const chosenRamp& ramp)
     const std::size_t at = findControlCharacter(bytes);
     if (at == std::string::npos)
         return true;
-    wxLogError("%s holds a control character (%s); a ramp can't hold one.", ramp.source,
+    wxLogError(_("%s holds a control character (%s); a ramp can't hold one."), ramp.source,
                controlCharacterName(static_cast<unsigned char>(bytes[at])));
     return false;
 }
@@ -369,8 +382,8 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         const std::optional<wxString> path = gradientFileOf(gradient);
         if (!path || !readGradientFile(*path, light.text, dark.text))
             return false;
-        light.source = wxString::Format("The light ramp of '%s'", readableName(*path));
-        dark.source = wxString::Format("The dark ramp of '%s'", readableName(*path));
+        light.source = wxString::Format(_("The light ramp of '%s'"), readableName(*path));
+        dark.source = wxString::Format(_("The dark ramp of '%s'"), readableName(*path));
     }
     for (auto [name, ramp] : {std::pair{"light", &light}, std::pair{"dark", &dark}})
         if (wxString given; parser.Found(name, &given)) {
@@ -381,9 +394,9 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         appSettings settings;
         settings.load(settingsFileName);
         if (light.text.empty())
-            light = {settings.lightGradient(), wxString::Format("LightGradient in '%s'", settingsFileName)};
+            light = {settings.lightGradient(), wxString::Format(_("LightGradient in '%s'"), settingsFileName)};
         if (dark.text.empty())
-            dark = {settings.darkGradient(), wxString::Format("DarkGradient in '%s'", settingsFileName)};
+            dark = {settings.darkGradient(), wxString::Format(_("DarkGradient in '%s'"), settingsFileName)};
     }
     if (!freeOfControlCharacters(light) || !freeOfControlCharacters(dark))
         return false;
@@ -391,7 +404,7 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
     request.dark = splitRamp(utf8Of(dark.text));
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
-            wxLogError("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog.", name,
+            wxLogError(_("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog."), name,
                        ramp->size(), maxRampCharacters);
             return false;
         }
@@ -408,7 +421,7 @@ bool readPage(wxCmdLineParser& parser, pageChoice& page)
         return false;
     if (parser.Found("invert")) {
         if (page == pageChoice::light) {
-            wxLogError("--invert turns the ramps around for a dark page; it contradicts --page=light.");
+            wxLogError(_("--invert turns the ramps around for a dark page; it contradicts --page=light."));
             return false;
         }
         page = pageChoice::dark;
@@ -427,12 +440,12 @@ bool readColumns(wxCmdLineParser& parser, int cellWidth, commandRequest& request
     if (!readOption(parser, "columns", 1, 1'000'000'000, columns))
         return false;
     if (parser.Found("width")) {
-        wxLogError("--columns and --width both set the width; give one of them.");
+        wxLogError(_("--columns and --width both set the width; give one of them."));
         return false;
     }
     request.width = charactersWithin(columns, cellWidth);
     if (*request.width < 1) {
-        wxLogError("--columns=%ld is narrower than one character of these ramps, which takes %d columns.", columns,
+        wxLogError(_("--columns=%ld is narrower than one character of these ramps, which takes %d columns."), columns,
                    2 * cellWidth);
         return false;
     }
@@ -461,8 +474,8 @@ bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
         return false;
     if (parser.Found("auto-levels")) {
         if (!levelsFromHistogram(intensityHistogram{}, given)) {
-            wxLogError("The cutoffs given leave no room for the others: lower < median < upper must hold within "
-                       "0 to 256.");
+            wxLogError(_("The cutoffs given leave no room for the others: lower < median < upper must hold within "
+                       "0 to 256."));
             return false;
         }
         request.autoLevels = given;
@@ -472,7 +485,7 @@ bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
     const int lower = given.lower.value_or(usual.lower), median = given.median.value_or(usual.median),
               upper = given.upper.value_or(usual.upper);
     if (!(lower < median && median < upper)) {
-        wxLogError("The cutoffs must rise: lower %d < median %d < upper %d does not hold.", lower, median, upper);
+        wxLogError(_("The cutoffs must rise: lower %d < median %d < upper %d does not hold."), lower, median, upper);
         return false;
     }
     request.cutoffs = cutoffSet{lower, median, upper};
@@ -566,7 +579,7 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
         const wxString output = outputPathFor(input, request, intoFolder);
         const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
         if (!isNew) {
-            wxLogError("'%s' and '%s' would both be written to '%s'; nothing was converted.",
+            wxLogError(_("'%s' and '%s' would both be written to '%s'; nothing was converted."),
                        readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
                        readableName(output));
             return true;
@@ -592,7 +605,7 @@ bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& re
         const fileIdentity written = identityOf(output);
         for (const auto& [picture, identity] : pictures)
             if (isSameFile(written, identity)) {
-                wxLogError("The output '%s' would overwrite the picture '%s'; nothing was converted.",
+                wxLogError(_("The output '%s' would overwrite the picture '%s'; nothing was converted."),
                            readableName(output), readableName(picture));
                 return true;
             }
@@ -605,11 +618,11 @@ bool standardInputUsable(const wxArrayString& inputs)
 {
     const auto uses = std::count(inputs.begin(), inputs.end(), standardStream);
     if (uses > 1) {
-        wxLogError("Standard input holds one picture; '-' is given %ld times.", long(uses));
+        wxLogError(_("Standard input holds one picture; '-' is given %ld times."), long(uses));
         return false;
     }
     if (uses == 1 && isatty(STDIN_FILENO)) {
-        wxLogError("Standard input is a terminal; send a picture into it, as in: tessarine-convert - < photo.jpg");
+        wxLogError(_("Standard input is a terminal; send a picture into it, as in: tessarine-convert - < photo.jpg"));
         return false;
     }
     return true;
@@ -637,7 +650,7 @@ int listGradients(bool inverted)
         wxString folders;
         for (const std::string& folder : gradientFolders())
             folders += (folders.empty() ? "'" : ", '") + readableName(argumentText(folder.c_str())) + "'";
-        wxLogError("No gradient presets were found in %s.", folders);
+        wxLogError(_("No gradient presets were found in %s."), folders);
         return exitSomeFailed;
     }
     std::size_t widest = 0;
@@ -648,8 +661,8 @@ int listGradients(bool inverted)
         wxString light, dark;
         const wxString shownPath = readableName(preset.path);
         if (!readGradientFile(preset.path, light, dark) ||
-            !freeOfControlCharacters({light, wxString::Format("The light ramp of '%s'", shownPath)}) ||
-            !freeOfControlCharacters({dark, wxString::Format("The dark ramp of '%s'", shownPath)})) {
+            !freeOfControlCharacters({light, wxString::Format(_("The light ramp of '%s'"), shownPath)}) ||
+            !freeOfControlCharacters({dark, wxString::Format(_("The dark ramp of '%s'"), shownPath)})) {
             allRead = false;
             continue;
         }
@@ -710,7 +723,7 @@ std::optional<int> parseCommandLine(wxCmdLineParser& parser)
     case 0:
         return std::nullopt;
     default:
-        wxLogError("%s; --help shows how to use the converter.", complaintOf(complaint));
+        wxLogError(_("%s; --help shows how to use the converter."), complaintOf(complaint));
         return exitUsage;
     }
 }
@@ -739,7 +752,7 @@ int run(int argc, char** argv)
     for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
         inputs.push_back(parser.GetParam(i));
     if (inputs.empty()) {
-        wxLogError("No picture given; --help shows how to use the converter.");
+        wxLogError(_("No picture given; --help shows how to use the converter."));
         return exitUsage;
     }
     commandRequest request;
@@ -749,7 +762,7 @@ int run(int argc, char** argv)
     const bool several = inputs.size() > 1;
     const bool toStandardOutput = request.output == standardStream;
     if (several && !toStandardOutput && !wxFileName::DirExists(request.output)) {
-        wxLogError("'%s' is not a folder; several pictures go into a folder or to standard output.",
+        wxLogError(_("'%s' is not a folder; several pictures go into a folder or to standard output."),
                    readableName(request.output));
         return exitUsage;
     }
@@ -786,6 +799,7 @@ int main(int argc, char** argv)
         return exitUsage;
     }
     useByteExactFileNames();
+    loadTranslations(); // the messages only: the output's numbers never depend on the language
     delete wxLog::SetActiveTarget(new plainStderrLog);
     return run(argc, argv);
 }

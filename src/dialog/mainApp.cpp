@@ -1,5 +1,6 @@
 #include "dialog/mainApp.h"
 
+#include "app/translations.h"
 #include "dialog/mainDialog.h"
 #include "platform/textBytes.h"
 
@@ -16,6 +17,7 @@ bool mainDialogBoxApp::OnInit()
 {
     // The base class's OnInit is not called: its option parsing would refuse
     // a file name.
+    loadTranslations();
     mainDialogBox* dialog = new mainDialogBox(nullptr);
     SetTopWindow(dialog);
     dialog->Show(true);

@@ -18,6 +18,7 @@
 #include "platform/textBytes.h"
 #include "version.h"
 
+#include <wx/intl.h>
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
@@ -382,7 +383,7 @@ void mainDialogBox::showLoadedPicture()
 int* mainDialogBox::namedCutoff(cutoffName* name)
 {
     cutoffName named;
-    if (!cutoffNamedBy(utf8Of(selectFilter->GetValue()), &named))
+    if (!cutoffAtFilterEntry(selectFilter->GetSelection(), &named))
         return nullptr;
     if (name)
         *name = named;

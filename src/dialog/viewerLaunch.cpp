@@ -3,9 +3,12 @@
 #include "app/fileAccess.h"
 #include "platform/textBytes.h"
 
+#include <wx/intl.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/process.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -52,28 +55,31 @@ void reportNoViewer(const wxString& viewer, const wxString& path)
     wxLogError(_("The viewer '%s' could not be started; the file was written to '%s'."), viewer, readableName(path));
 }
 
-} // namespace
-
-std::size_t viewersStarted()
-{
-    return startedCount;
-}
-
-void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind)
-{
-    if (!command) {
-        const bool started = kind == viewerKind::textEditor
-                                 ? wxLaunchDefaultApplication(path)
-                                 : wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
-        if (started)
-            ++startedCount;
-        else
-            reportNoViewer(kind == viewerKind::textEditor ? _("default application") : _("default browser"), path);
-        return;
+// Watches a started viewer for a failure soon after its start, which the
+// asynchronous start could not see.
+class quickFailureWatch : public wxProcess {
+public:
+    quickFailureWatch(const wxString& program, const wxString& file)
+        : viewer(program), path(file), started(wxGetLocalTimeMillis())
+    {
     }
-    if (command->Strip(wxString::both).empty())
-        return;
-    const wxArrayString arguments = viewerArguments(*command, path);
+
+    void OnTerminate(int, int status) override
+    {
+        if (status != 0 && wxGetLocalTimeMillis() - started < quickFailureMs)
+            wxLogError(_("The viewer '%s' ended with a failure (exit status %d); the file was written to '%s'."),
+                       viewer, status, readableName(path));
+        delete this;
+    }
+
+private:
+    wxString viewer;
+    wxString path;
+    wxLongLong started;
+};
+
+void startProgram(const wxArrayString& arguments, const wxString& path)
+{
     if (!canStart(arguments[0])) {
         reportNoViewer(arguments[0], path);
         return;
@@ -82,8 +88,46 @@ void launchViewer(const std::optional<wxString>& command, const wxString& path, 
     for (const wxString& argument : arguments)
         argv.push_back(argument.wc_str());
     argv.push_back(nullptr);
-    if (wxExecute(argv.data(), wxEXEC_ASYNC) == 0)
+    auto* watch = new quickFailureWatch(arguments[0], path);
+    if (wxExecute(argv.data(), wxEXEC_ASYNC, watch) == 0) {
+        delete watch;
         reportNoViewer(arguments[0], path);
-    else
+    } else {
         ++startedCount;
+    }
+}
+
+} // namespace
+
+wxString artViewerPath()
+{
+    if (const char* chosen = std::getenv("TESSARINE_VIEWER"); chosen && *chosen)
+        return argumentText(chosen);
+    return argumentText((runningProgramFolder() + "/tessarine-view").c_str());
+}
+
+std::size_t viewersStarted()
+{
+    return startedCount;
+}
+
+void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind)
+{
+    if (!command && kind == viewerKind::webBrowser) {
+        if (wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path))))
+            ++startedCount;
+        else
+            reportNoViewer(_("default browser"), path);
+        return;
+    }
+    if (!command) {
+        wxArrayString arguments;
+        arguments.Add(artViewerPath());
+        arguments.Add(path);
+        startProgram(arguments, path);
+        return;
+    }
+    if (command->Strip(wxString::both).empty())
+        return;
+    startProgram(viewerArguments(*command, path), path);
 }

@@ -17,6 +17,16 @@ wxArrayString viewerArguments(const wxString& command, const wxString& path);
 // tell at once whether an action started one.
 std::size_t viewersStarted();
 
-// Starts the viewer asynchronously. No command (key absent): the desktop's
-// default application or browser; a command of blanks only: nothing.
+// The art viewer for text files when config.ini names none: $TESSARINE_VIEWER,
+// else tessarine-view beside the running program.
+wxString artViewerPath();
+
+// A viewer that ends with a failure this soon after its start (an opener
+// that found no application, say) is reported; one that ends later was seen.
+constexpr long quickFailureMs = 5000;
+
+// Starts the viewer asynchronously. No command (key absent): the art viewer
+// for text, the desktop's default browser for a page; a command of blanks
+// only: nothing. A viewer that cannot be started, or that fails within
+// quickFailureMs, is reported through the log, naming the file.
 void launchViewer(const std::optional<wxString>& command, const wxString& path, viewerKind kind);

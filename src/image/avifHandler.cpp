@@ -3,6 +3,7 @@
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <avif/avif.h>
@@ -37,7 +38,7 @@ public:
 
 bool failed(const char* what, avifResult result)
 {
-    wxLogError("the AVIF %s (libavif: %s)", what, avifResultToString(result));
+    wxLogError(_("the AVIF %s (libavif: %s)"), what, avifResultToString(result));
     return false;
 }
 
@@ -45,7 +46,7 @@ bool decodeFirstImage(wxImage& image, const std::vector<unsigned char>& bytes)
 {
     const std::unique_ptr<avifDecoder, avifDecoderDeleter> decoder(avifDecoderCreate());
     if (!decoder) {
-        wxLogError("not enough memory to decode the AVIF picture");
+        wxLogError(_("not enough memory to decode the AVIF picture"));
         return false;
     }
     // One thread: the decoder process takes one picture at a time, and its
@@ -70,7 +71,7 @@ bool decodeFirstImage(wxImage& image, const std::vector<unsigned char>& bytes)
         return false;
     avifRGBImageAllocatePixels(&pixels.rgb);
     if (!pixels.rgb.pixels) {
-        wxLogError("not enough memory to decode the AVIF picture");
+        wxLogError(_("not enough memory to decode the AVIF picture"));
         return false;
     }
     result = avifImageYUVToRGB(decoder->image, &pixels.rgb);

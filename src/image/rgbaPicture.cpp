@@ -2,6 +2,7 @@
 
 #include "formats/pictureHeader.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <algorithm>
@@ -22,17 +23,17 @@ bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, 
             if (got == 0)
                 break;
             if (got > maxPictureFileBytes - std::min(bytes.size(), maxPictureFileBytes)) {
-                wxLogError("the %s file is larger than %zu bytes", format, maxPictureFileBytes);
+                wxLogError(_("the %s file is larger than %zu bytes"), format, maxPictureFileBytes);
                 return false;
             }
             bytes.insert(bytes.end(), piece, piece + got);
         }
     } catch (const std::bad_alloc&) {
-        wxLogError("not enough memory to read the %s file", format);
+        wxLogError(_("not enough memory to read the %s file"), format);
         return false;
     }
     if (stream.GetLastError() == wxSTREAM_READ_ERROR) {
-        wxLogError("the %s file could not be read", format);
+        wxLogError(_("the %s file could not be read"), format);
         return false;
     }
     return true;
@@ -41,12 +42,12 @@ bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, 
 bool pictureFits(long long width, long long height, const char* format)
 {
     if (width <= 0 || height <= 0) {
-        wxLogError("the %s picture has no pixels", format);
+        wxLogError(_("the %s picture has no pixels"), format);
         return false;
     }
     if (std::uint64_t(width) > toolkitPixelCeiling || std::uint64_t(height) > toolkitPixelCeiling
         || std::uint64_t(width) * std::uint64_t(height) > toolkitPixelCeiling) {
-        wxLogError("the %s picture is %lld x %lld pixels, more than the toolkit can hold", format, width, height);
+        wxLogError(_("the %s picture is %lld x %lld pixels, more than the toolkit can hold"), format, width, height);
         return false;
     }
     return true;
@@ -73,7 +74,7 @@ bool fillFromRgba(wxImage& image, const unsigned char* rgba, int width, int heig
     if (!pictureFits(width, height, format))
         return false;
     if (!image.Create(width, height, false)) {
-        wxLogError("not enough memory for the %s picture", format);
+        wxLogError(_("not enough memory for the %s picture"), format);
         return false;
     }
     unsigned char* alpha = nullptr;
@@ -81,7 +82,7 @@ bool fillFromRgba(wxImage& image, const unsigned char* rgba, int width, int heig
         image.SetAlpha();
         alpha = image.GetAlpha();
         if (!alpha) {
-            wxLogError("not enough memory for the %s picture", format);
+            wxLogError(_("not enough memory for the %s picture"), format);
             return false;
         }
     }

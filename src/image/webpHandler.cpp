@@ -3,6 +3,7 @@
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <webp/decode.h>
@@ -38,12 +39,12 @@ bool decodeStill(wxImage& image, const std::vector<unsigned char>& bytes, int wi
     try {
         rgba.resize(std::size_t(rowBytes) * std::size_t(height));
     } catch (const std::bad_alloc&) {
-        wxLogError("not enough memory to decode the WebP picture");
+        wxLogError(_("not enough memory to decode the WebP picture"));
         return false;
     }
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
-        wxLogError("the WebP decoder does not match its header");
+        wxLogError(_("the WebP decoder does not match its header"));
         return false;
     }
     config.output.colorspace = MODE_RGBA;
@@ -69,7 +70,7 @@ bool decodeFirstFrame(wxImage& image, const std::vector<unsigned char>& bytes)
 {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
-        wxLogError("the WebP decoder does not match its header");
+        wxLogError(_("the WebP decoder does not match its header"));
         return false;
     }
     options.color_mode = MODE_RGBA;
@@ -78,13 +79,13 @@ bool decodeFirstFrame(wxImage& image, const std::vector<unsigned char>& bytes)
     const std::unique_ptr<WebPAnimDecoder, animationDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
     WebPAnimInfo info;
     if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
-        wxLogError("the WebP animation's frames are damaged");
+        wxLogError(_("the WebP animation's frames are damaged"));
         return false;
     }
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas) {
-        wxLogError("the WebP animation's first frame is damaged");
+        wxLogError(_("the WebP animation's first frame is damaged"));
         return false;
     }
     return fillFromRgba(image, canvas, int(info.canvas_width), int(info.canvas_height),

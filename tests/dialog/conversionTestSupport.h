@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <initializer_list>
 #include <iterator>
@@ -194,6 +195,35 @@ private:
     static constexpr const char* variables[] = {"PATH", "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
                                                 "XDG_CONFIG_DIRS"};
     std::vector<std::pair<std::string, bool>> saved;
+};
+
+// Sets an environment variable (or removes it, for null) until it goes.
+class scopedVariable {
+public:
+    scopedVariable(const char* variableName, const char* value) : name(variableName)
+    {
+        const char* before = std::getenv(name);
+        hadValue = before != nullptr;
+        previous = before ? before : "";
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~scopedVariable()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    scopedVariable(const scopedVariable&) = delete;
+    scopedVariable& operator=(const scopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
 };
 
 // What the program's save dialog looked like when it was shown.

@@ -2,6 +2,7 @@
 // it goes, what refills an empty ramp, which viewer starts with which
 // arguments, and what a failure leaves behind.
 #include "conversionTestSupport.h"
+#include "app/fileAccess.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -269,26 +270,72 @@ TEST_F(plainTextConvertTest, clearedRampsAreRefilledAndKept)
     }
 }
 
-TEST_F(plainTextConvertTest, missingViewerCommandOpensWithTheDesktopBlankOpensNothing)
+TEST_F(plainTextConvertTest, missingViewerCommandStartsTheArtViewerBlankOpensNothing)
 {
-    fakeDesktopOpener desktop(folder);
+    recordingViewer artViewer(folder, "tessarine-view");
+    const scopedVariable viewerPath("TESSARINE_VIEWER", artViewer.script.c_str());
     for (const char* config : {"", "TextEditor=   \n"}) {
         SCOPED_TRACE(config);
-        desktop.viewer.forget();
+        artViewer.forget();
         writeConfig(config);
         openDialog();
         setSize("1", "1");
         clickWithoutDialogs(convertPlainText);
         EXPECT_EQ(readFileBytes(tempText()), "##\r\n");
         if (*config == '\0') {
-            ASSERT_TRUE(desktop.viewer.started());
-            EXPECT_EQ(desktop.viewer.argv(), (std::vector<std::string>{desktop.viewer.script, tempText()}));
+            ASSERT_TRUE(artViewer.started());
+            EXPECT_EQ(artViewer.argv(), (std::vector<std::string>{artViewer.script, tempText()}));
         } else {
-            EXPECT_TRUE(desktop.viewer.stayedIdle()) << "a blank command is no command, not a missing one";
+            EXPECT_TRUE(artViewer.stayedIdle()) << "a blank command is no command, not a missing one";
         }
         closeDialog();
     }
     EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+TEST_F(plainTextConvertTest, theArtViewerIsFoundBesideTheProgram)
+{
+    const scopedVariable viewerPath("TESSARINE_VIEWER", nullptr);
+    EXPECT_EQ(artViewerPath(), wxString::FromUTF8(runningProgramFolder() + "/tessarine-view"));
+}
+
+// No viewer at all, and viewers that fail at once (an opener that finds no
+// application exits with a failure): one message naming the file each time.
+TEST_F(plainTextConvertTest, aMissingOrFailingViewerIsReportedOnceWithTheFile)
+{
+    const std::string failing = folder + "/failing-viewer.sh";
+    writeFileBytes(failing, "#!/bin/sh\nexit 3\n");
+    chmod(failing.c_str(), 0755);
+    const struct {
+        const char* name;
+        std::string artViewer;
+        std::string config;
+        const char* said;
+    } cases[] = {
+        {"no art viewer beside the program", folder + "/missing/tessarine-view", "", "could not be started"},
+        {"the art viewer fails", failing, "", "ended with a failure (exit status 3)"},
+        {"the configured viewer fails", folder + "/missing/tessarine-view", "TextEditor=" + failing + "\n",
+         "ended with a failure (exit status 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scopedVariable viewerPath("TESSARINE_VIEWER", c.artViewer.c_str());
+        writeConfig(c.config);
+        openDialog();
+        log->messages.clear();
+        setSize("1", "1");
+        clickWithoutDialogs(convertPlainText);
+        EXPECT_EQ(readFileBytes(tempText()), "##\r\n");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(quickFailureMs / 1000);
+        while (log->messages.empty() && std::chrono::steady_clock::now() < deadline) {
+            wxYield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(c.said), std::string::npos) << log->all();
+        EXPECT_NE(log->all().find(tempText()), std::string::npos) << log->all();
+        closeDialog();
+    }
 }
 
 TEST_F(plainTextConvertTest, uncreatableFileIsReportedOnceAndNothingStarts)

@@ -45,15 +45,18 @@ dpkg-deb -x "$deb" "$root"
 expected=(
   usr/bin/tessarine
   usr/bin/tessarine-convert
+  usr/bin/tessarine-view
   usr/libexec/tessarine/tessarine-decode
   usr/libexec/tessarine/tessarine-decode-grid
   usr/share/applications/tessarine.desktop
+  usr/share/applications/tessarine-view.desktop
   usr/share/icons/hicolor/48x48/apps/tessarine.png
   usr/share/icons/hicolor/128x128/apps/tessarine.png
   usr/share/icons/hicolor/256x256/apps/tessarine.png
   usr/share/icons/hicolor/scalable/apps/tessarine.svg
   usr/share/man/man1/tessarine.1.gz
   usr/share/man/man1/tessarine-convert.1.gz
+  usr/share/man/man1/tessarine-view.1.gz
   usr/share/bash-completion/completions/tessarine-convert
   usr/share/metainfo/org.brevant.tessarine.metainfo.xml
   usr/share/doc/tessarine/copyright
@@ -61,6 +64,10 @@ expected=(
 )
 for preset in "$source"/data/gradients/*.grd; do
   [ -f "$preset" ] && expected+=("usr/share/tessarine/gradients/${preset##*/}")
+done
+for catalogue in "$source"/po/*.po; do
+  language="$(basename "$catalogue" .po)"
+  expected+=("usr/share/locale/$language/LC_MESSAGES/tessarine.mo")
 done
 for path in "${expected[@]}"; do
   [ -f "$root/$path" ] || fail "the package lacks /$path"
@@ -70,7 +77,11 @@ done
 # Warnings fail as errors do: each is fixed or overridden, with its reason, in
 # data/package/lintian-overrides. Informational tags are shown, not fatal.
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian found errors or warnings (above)"
-desktop-file-validate "$root/usr/share/applications/tessarine.desktop" || fail "desktop-file-validate (above)"
+for entry in tessarine tessarine-view; do
+  desktop-file-validate "$root/usr/share/applications/$entry.desktop" || fail "desktop-file-validate $entry (above)"
+done
+grep -qx 'NoDisplay=true' "$root/usr/share/applications/tessarine-view.desktop" ||
+  fail "the viewer's desktop entry would show in menus"
 metainfo="$root/usr/share/metainfo/org.brevant.tessarine.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate (above)"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree (above)"
@@ -92,6 +103,15 @@ env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --width=24 -o in
 env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$builtConverter" --width=24 -o built.txt "$picture"
 [ -s installed.txt ] && cmp installed.txt built.txt ||
   fail "the installed converter's text differs from the build's"
+# The catalogues are found from the installed layout: German messages, the
+# same bytes.
+env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER -u LANGUAGE -u LC_ALL LANG=de_DE.UTF-8 "$installed" --width=abc \
+  "$picture" 2>german.txt && fail "the installed converter took --width=abc"
+grep -q 'braucht eine ganze Zahl' german.txt || fail "the installed converter does not speak German: $(cat german.txt)"
+env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER -u LANGUAGE -u LC_ALL LANG=de_DE.UTF-8 "$installed" --width=24 \
+  -o german.txt "$picture" && cmp german.txt built.txt || fail "the installed converter's German text differs"
+[ "$("$root/usr/bin/tessarine-view" --version)" = "tessarine-view $version" ] ||
+  fail "the installed viewer's --version is not 'tessarine-view $version'"
 # A PNG's grid comes from the grid decoder, without the full one.
 env -u TESSARINE_GRID_DECODER TESSARINE_DECODER=/nonexistent "$installed" --width=24 -o grid.txt "$picture" &&
   cmp grid.txt built.txt || fail "the installed converter does not find its grid decoder"

@@ -127,6 +127,24 @@ int nearestBasicColour(int red, int green, int blue)
     return best;
 }
 
+std::uint32_t paletteShade(int index)
+{
+    const auto packed = [](int red, int green, int blue) {
+        return std::uint32_t(red) << 16 | std::uint32_t(green) << 8 | std::uint32_t(blue);
+    };
+    if (index < 16) {
+        const rgbColour& shade = basicShades[std::size_t(std::clamp(index, 0, 15))];
+        return packed(shade.red, shade.green, shade.blue);
+    }
+    if (index < 232) {
+        const int cube = index - 16;
+        return packed(cubeLevels[std::size_t(cube / 36)], cubeLevels[std::size_t(cube / 6 % 6)],
+                      cubeLevels[std::size_t(cube % 6)]);
+    }
+    const int grey = 8 + 10 * (std::min(index, 255) - 232);
+    return packed(grey, grey, grey);
+}
+
 int nearestPaletteColour(int red, int green, int blue)
 {
     const rgbColour colour{red, green, blue};

@@ -5,6 +5,7 @@
 #include "core/rule/byteSink.h"
 #include "core/rule/textArt.h"
 
+#include <cstdint>
 #include <string>
 
 // How many colours the terminal shows.
@@ -21,6 +22,10 @@ int nearestBasicColour(int red, int green, int blue);
 // The nearest palette entry among the cube (16-231) and the greys (232-255);
 // the first 16 entries are left out because terminals shade them as they like.
 int nearestPaletteColour(int red, int green, int blue);
+
+// The colour, 0xRRGGBB, a terminal shows for an entry of the 256-colour
+// palette: 0-15 in the xterm shades above, then the cube and the greys.
+std::uint32_t paletteShade(int index);
 
 // The escape sequence that sets the foreground to the colour as the depth
 // shows it, e.g. "\x1b[38;2;255;0;0m", "\x1b[38;5;196m" or "\x1b[91m".

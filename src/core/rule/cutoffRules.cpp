@@ -1,19 +1,13 @@
 #include "core/rule/cutoffRules.h"
 
-const char* const lowerCutoffText = "Lower Intensity Cutoff";
-const char* const medianCutoffText = "Median Intensity";
-const char* const upperCutoffText = "Upper Intensity Cutoff";
+#include <iterator>
 
-bool cutoffNamedBy(std::string_view filterText, cutoffName* name)
+bool cutoffAtFilterEntry(int index, cutoffName* name)
 {
-    if (filterText == lowerCutoffText)
-        *name = cutoffName::lower;
-    else if (filterText == medianCutoffText)
-        *name = cutoffName::median;
-    else if (filterText == upperCutoffText)
-        *name = cutoffName::upper;
-    else
+    constexpr cutoffName entries[] = {cutoffName::lower, cutoffName::median, cutoffName::upper};
+    if (index < 0 || index >= int(std::size(entries)))
         return false;
+    *name = entries[index];
     return true;
 }
 

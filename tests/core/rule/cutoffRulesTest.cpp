@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(cutoffRules, filterTextsNameCutoffsExactly)
+TEST(cutoffRules, filterEntriesNameCutoffsByIndex)
 {
     cutoffName name;
-    EXPECT_TRUE(cutoffNamedBy("Lower Intensity Cutoff", &name));
+    EXPECT_TRUE(cutoffAtFilterEntry(0, &name));
     EXPECT_EQ(name, cutoffName::lower);
-    EXPECT_TRUE(cutoffNamedBy("Median Intensity", &name));
+    EXPECT_TRUE(cutoffAtFilterEntry(1, &name));
     EXPECT_EQ(name, cutoffName::median);
-    EXPECT_TRUE(cutoffNamedBy("Upper Intensity Cutoff", &name));
+    EXPECT_TRUE(cutoffAtFilterEntry(2, &name));
     EXPECT_EQ(name, cutoffName::upper);
-    EXPECT_FALSE(cutoffNamedBy("median intensity", &name));
-    EXPECT_FALSE(cutoffNamedBy("Median Intensity ", &name));
-    EXPECT_FALSE(cutoffNamedBy("", &name));
+    EXPECT_FALSE(cutoffAtFilterEntry(-1, &name)) << "wxNOT_FOUND: nothing selected";
+    EXPECT_FALSE(cutoffAtFilterEntry(3, &name));
 }
 
 TEST(cutoffRules, acceptanceAfterALoad)
