@@ -3,6 +3,8 @@
 #include "app/fileAccess.h"
 #include "core/rule/textArt.h"
 #include "core/size/numberText.h"
+#include "core/text/utf8Text.h"
+#include "platform/textBytes.h"
 
 #include <wx/confbase.h>
 #include <wx/filename.h>
@@ -10,6 +12,7 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -116,6 +119,25 @@ void appSettings::load(const wxString& path)
     complete = lines.readInFull();
     reportLineProblems(path);
     readPixelLimit(path);
+    refuseControlCharacters(path, lightGradientKey);
+    refuseControlCharacters(path, darkGradientKey);
+}
+
+// A ramp with a line break, ESC or BEL would break or take over whatever
+// shows the art; the built-in ramp stands in for it.
+void appSettings::refuseControlCharacters(const wxString& path, const char* key)
+{
+    const std::optional<iniValue> stored = lines.rootValue(key);
+    if (!stored)
+        return;
+    const std::string ramp = utf8BytesOf(textOfBytes(stored->text));
+    const std::size_t at = findControlCharacter(ramp);
+    if (at == std::string::npos)
+        return;
+    wxLogWarning(_("The settings file '%s', line %zu: %s holds a control character (%s); the built-in ramp is used "
+                   "instead."),
+                 readableName(path), stored->line, key, controlCharacterName(static_cast<unsigned char>(ramp[at])));
+    refusedRamps.push_back(key);
 }
 
 // The first line that could not be read is the one worth a message; the file
@@ -151,7 +173,8 @@ void appSettings::readPixelLimit(const wxString& path)
 wxString appSettings::gradient(const char* key, const char* fallback) const
 {
     const std::optional<iniValue> stored = lines.rootValue(key);
-    if (!stored || stored->text.empty())
+    const bool refused = std::find(refusedRamps.begin(), refusedRamps.end(), key) != refusedRamps.end();
+    if (!stored || stored->text.empty() || refused)
         return fallback;
     return textOfBytes(stored->text);
 }
@@ -166,22 +189,29 @@ wxString appSettings::darkGradient() const
     return gradient(darkGradientKey, defaultDarkRamp);
 }
 
-void appSettings::storeGradient(const char* key, const wxString& value)
+namespace {
+
+// Sets a gradient line; false when the line would be too long. An unchanged
+// value keeps its line as written, Latin-1 bytes and quoting included, as the
+// toolkit's store kept it.
+bool storeGradient(iniText& into, const char* key, const wxString& value)
 {
-    // An unchanged value keeps its line as written, Latin-1 bytes and quoting
-    // included, as the toolkit's store kept it.
-    const std::optional<iniValue> stored = lines.rootValue(key);
+    const std::optional<iniValue> stored = into.rootValue(key);
     if (stored && textOfBytes(stored->text) == value)
-        return;
-    if (!lines.setRootValue(key, utf8BytesOf(value)))
-        unstorable = key;
+        return true;
+    return into.setRootValue(key, utf8BytesOf(value));
 }
+
+} // namespace
 
 void appSettings::setGradients(const wxString& light, const wxString& dark)
 {
+    gradientsToSave = {light, dark};
     unstorable = nullptr;
-    storeGradient(lightGradientKey, light);
-    storeGradient(darkGradientKey, dark);
+    if (!storeGradient(lines, lightGradientKey, light))
+        unstorable = lightGradientKey;
+    if (!storeGradient(lines, darkGradientKey, dark))
+        unstorable = darkGradientKey;
 }
 
 std::optional<wxString> appSettings::expanded(const char* key) const
@@ -209,18 +239,28 @@ bool appSettings::showSaveDialog() const
 
 bool appSettings::save(const wxString& path) const
 {
-    if (!complete) {
-        wxLogError(_("The settings file '%s' was left unchanged, because it could not be read in full at start; the "
+    // The file as it is now: lines that someone else added, changed or
+    // removed while this program ran stay as they are now.
+    std::string now;
+    const readStatus status = readSmallFile(path, now);
+    iniText current(status == readStatus::ok ? now : std::string());
+    if ((status != readStatus::ok && status != readStatus::missing) || !current.readInFull()) {
+        wxLogError(_("The settings file '%s' was left unchanged, because it could not be read in full; the "
                      "gradients of this session were not saved."),
-                   path);
+                   readableName(path));
         return false;
     }
-    if (unstorable) {
+    const char* tooLong = unstorable;
+    if (gradientsToSave && !storeGradient(current, lightGradientKey, gradientsToSave->first))
+        tooLong = lightGradientKey;
+    if (gradientsToSave && !storeGradient(current, darkGradientKey, gradientsToSave->second))
+        tooLong = darkGradientKey;
+    if (tooLong) {
         wxLogError(_("The settings file '%s' was left unchanged: %s is too long to be stored (more than %zu bytes)."),
-                   path, unstorable, iniText::maxLineBytes);
+                   readableName(path), tooLong, iniText::maxLineBytes);
         return false;
     }
-    const std::string bytes = lines.bytes();
+    const std::string bytes = current.bytes();
     atomicFileSink sink(path);
     return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 extern const char* const settingsFileName; // "config.ini", in the working folder
 
@@ -37,12 +39,12 @@ public:
     //   header), which is kept and written back unchanged.
     void load(const wxString& path);
 
-    // Whether the file was read completely (or was missing), so that a save
-    // loses nothing of it.
+    // Whether the file was read completely at load (or was missing).
     bool readInFull() const { return complete; }
 
     // "LightGradient" and "DarkGradient", exactly as stored ("$" is a ramp
-    // character, no variable); the built-in ramp when absent or empty.
+    // character, no variable); the built-in ramp when absent or empty, or
+    // when it holds a control character (reported at load).
     wxString lightGradient() const;
     wxString darkGradient() const;
 
@@ -65,23 +67,27 @@ public:
     // defaultMaxPixels.
     std::uint64_t maxPixels() const { return pixelLimit; }
 
-    // Writes the store to `path` through atomicFileSink (a temporary file
-    // renamed over it, a symbolic link treated as that sink treats one): a
-    // failure (reported) leaves the old file whole. Refused, with a message
-    // that the file was left unchanged, when the loaded file was not read in
-    // full or a gradient would make a line the next start could not read.
-    // Loading and saving use the same path.
+    // Reads the file at `path` again as it is now, changes only its two
+    // gradient lines to those given to setGradients, and writes it through
+    // atomicFileSink (a temporary file renamed over it, a symbolic link
+    // treated as that sink treats one), so that edits made to the file by
+    // someone else meanwhile survive: a failure (reported) leaves the old
+    // file whole. Refused, with a message that the file was left unchanged,
+    // when the file now cannot be read in full or a gradient would make a
+    // line the next start could not read. A missing file is written anew.
     bool save(const wxString& path) const;
 
 private:
     wxString gradient(const char* key, const char* fallback) const;
     std::optional<wxString> expanded(const char* key) const;
-    void storeGradient(const char* key, const wxString& value);
     void reportLineProblems(const wxString& path) const;
     void readPixelLimit(const wxString& path);
+    void refuseControlCharacters(const wxString& path, const char* key);
 
     iniText lines;
     bool complete = true;
     const char* unstorable = nullptr; // a key whose new line would be too long
+    std::optional<std::pair<wxString, wxString>> gradientsToSave; // light, dark
+    std::vector<const char*> refusedRamps; // keys whose ramps hold control characters
     std::uint64_t pixelLimit = defaultMaxPixels;
 };

@@ -1,6 +1,7 @@
 #include "app/fileAccess.h"
 
 #include "platform/descriptorIo.h"
+#include "platform/textBytes.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <linux/magic.h>
 #include <mutex>
+#include <random>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -35,14 +37,6 @@ std::string systemName(const wxString& path)
     return name.data() ? std::string(name.data(), name.length()) : std::string();
 }
 
-// A name the locale cannot decode is still shown, byte for byte, as Latin-1.
-wxString shownName(const std::string& name)
-{
-    wxString shown(name.data(), *wxConvFileName, name.size());
-    if (shown.empty() && !name.empty())
-        shown = wxString(name.data(), wxConvISO8859_1, name.size());
-    return shown;
-}
 
 std::string folderOf(const std::string& name)
 {
@@ -142,6 +136,29 @@ wxString sizeText(std::size_t bytes)
 
 // Where the kernel, too, gives up on a chain of links.
 constexpr int maxLinks = 40;
+
+const char* const temporaryPattern = ".tessarine-XXXXXX";
+
+// File systems without unnamed temporary files say so in one of these ways.
+bool unnamedFilesUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// The X's of a temporary name, as mkstemp fills them.
+void fillRandomPart(std::string& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (std::size_t x = name.rfind("XXXXXX"); x < name.size(); ++x)
+        name[x] = letters[pick(random)];
+}
 
 // The kernel's protected-symlinks rule, applied whatever the system's setting:
 // in a folder anyone may write to but only owners may delete from (like
@@ -286,8 +303,9 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
     return readUpTo(descriptor, limit, std::size_t(info.st_size), bytes, reason);
 }
 
-wxString describeReadFailure(readStatus status, int error, const wxString& path, std::size_t limit)
+wxString describeReadFailure(readStatus status, int error, const wxString& file, std::size_t limit)
 {
+    const wxString path = readableName(file);
     switch (status) {
     case readStatus::ok:
         break;
@@ -381,7 +399,7 @@ bool atomicFileSink::followLinks(const std::string& name, ending& end, struct st
         if (plantedByAnother(info, folder)) {
             refuse(wxString::Format(_("The symbolic link '%s' belongs to another user and lies in a folder that "
                                       "anyone may write to; it is not followed, and '%s' was not written."),
-                                    shownName(destination), target));
+                                    readableBytes(destination), readableName(target)));
             return false;
         }
         if (inProc(destination)) {
@@ -418,26 +436,79 @@ bool atomicFileSink::mayReplace(const struct stat& info)
 }
 
 // The new content goes to a temporary file beside the destination, renamed
-// over it on commit. Its name is short and fixed apart from the random part:
-// one made by appending to the destination's name would not fit beside a
-// name already at the system's limit of 255 bytes.
+// over it on commit. Where the file system allows, the file has no name until
+// its content is complete, so that nothing is left behind whatever stops the
+// program (SIGKILL and a power cut included); elsewhere it has a name that a
+// stopping signal removes. The name is short and fixed apart from the random
+// part: one made by appending to the destination's name would not fit beside
+// a name already at the system's limit of 255 bytes.
 //
 // A file with other hard links is replaced too: the name written to gets the
 // new content and the other names keep the old one. Writing into the shared
 // file instead would leave it truncated or half-written after a failure.
 void atomicFileSink::openReplacement(const struct stat* existing)
 {
-    std::string pattern = folderOf(destination) + "/.tessarine-XXXXXX";
-    const int created = mkostemp(pattern.data(), O_CLOEXEC);
+    const std::string folder = folderOf(destination);
+    int created = namedTemporaryFilesOnly ? -1 : open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (created < 0 && (namedTemporaryFilesOnly || unnamedFilesUnsupported(errno))) {
+        std::string pattern = folder + "/" + temporaryPattern;
+        created = mkostemp(pattern.data(), O_CLOEXEC);
+        if (created >= 0) {
+            temporary = pattern;
+            guard = std::make_unique<temporaryNameGuard>(temporary);
+        }
+    }
     if (created < 0) {
-        fail(errno);
+        if (existing && folderRefusesNewFiles(errno))
+            openInPlace();
+        else
+            fail(errno);
         return;
     }
     descriptor = created;
-    temporary = pattern;
+    unnamed = temporary.empty();
     const mode_t mode = existing ? keepOwner(descriptor, *existing) : creationMode();
     if (fchmod(descriptor, mode) != 0)
         fail(errno);
+}
+
+// A writable file in a folder that takes no new file (as an ordinary user, a
+// file of yours in someone else's folder) can't be replaced; it is written
+// the way `echo > file` writes it, as editors fall back to.
+void atomicFileSink::openInPlace()
+{
+    const int opened = open(destination.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        fail(errno);
+        return;
+    }
+    descriptor = opened;
+    inPlace = true;
+    wxLogVerbose(_("The folder of %s takes no new file, so the file is written in place."), shownTarget());
+}
+
+// Gives the finished unnamed file a temporary name beside the destination.
+// linkat() through /proc works for everyone; AT_EMPTY_PATH needs a privilege
+// but no /proc.
+bool atomicFileSink::nameUnnamedFile()
+{
+    const std::string procName = "/proc/self/fd/" + std::to_string(descriptor);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folderOf(destination) + "/" + temporaryPattern;
+        fillRandomPart(name);
+        int linked = linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)
+            linked = linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            temporary = name;
+            guard = std::make_unique<temporaryNameGuard>(temporary);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // A regular file reached through /proc is standard output sent to a file by
@@ -480,8 +551,8 @@ void atomicFileSink::openDirect(mode_t type)
 wxString atomicFileSink::shownTarget() const
 {
     if (destination.empty() || destination == systemName(target))
-        return wxString::Format("'%s'", target);
-    return wxString::Format(_("'%s' (a link to '%s')"), target, shownName(destination));
+        return wxString::Format("'%s'", readableName(target));
+    return wxString::Format(_("'%s' (a link to '%s')"), readableName(target), readableBytes(destination));
 }
 
 void atomicFileSink::refuse(const wxString& message)
@@ -493,6 +564,7 @@ void atomicFileSink::refuse(const wxString& message)
     if (!temporary.empty())
         unlink(temporary.c_str());
     temporary.clear();
+    guard.reset();
 }
 
 void atomicFileSink::fail(int error)
@@ -525,6 +597,10 @@ bool atomicFileSink::commit()
 {
     if (descriptor < 0)
         return false;
+    if (unnamed && !nameUnnamedFile()) {
+        fail(errno);
+        return false;
+    }
     const int written = descriptor;
     descriptor = -1;
     // Linux frees the descriptor even when close() is interrupted.
@@ -532,7 +608,7 @@ bool atomicFileSink::commit()
         fail(errno);
         return false;
     }
-    if (direct)
+    if (direct || inPlace)
         return true;
     // rename() replaces the destination in one step and refuses a folder.
     if (rename(temporary.c_str(), destination.c_str()) != 0) {
@@ -540,7 +616,59 @@ bool atomicFileSink::commit()
         return false;
     }
     temporary.clear();
+    guard.reset();
     return true;
+}
+
+namespace {
+
+// The absolute form of a name that leads to nothing yet: its folder as the
+// system resolves it (links and "..", the working folder), and its last part.
+std::string absoluteMissing(const std::string& name)
+{
+    std::string last = name;
+    std::string folder = ".";
+    if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
+        last = name.substr(slash + 1);
+        folder = slash == 0 ? "/" : name.substr(0, slash);
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved))
+        return name;
+    const std::string base(resolved);
+    return base == "/" ? "/" + last : base + "/" + last;
+}
+
+} // namespace
+
+fileIdentity identityOf(const wxString& name)
+{
+    fileIdentity identity;
+    std::string path = fileNameBytes(name);
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        return identity;
+    }
+    // A dangling link creates its target when written to.
+    for (int links = 0; links < maxLinks && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+        std::string next;
+        int error = 0;
+        if (!readLink(path, next, error))
+            break;
+        path = besideLink(path, next);
+    }
+    identity.path = absoluteMissing(path);
+    return identity;
+}
+
+bool isSameFile(const fileIdentity& a, const fileIdentity& b)
+{
+    if (a.exists != b.exists)
+        return false;
+    return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
 }
 
 bool isExecutableFile(const std::string& path)

@@ -2,11 +2,13 @@
 // nothing: the two places where the program touches files by name.
 #pragma once
 
+#include "app/temporaryNames.h"
 #include "core/rule/byteSink.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -48,7 +50,10 @@ bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit =
 // Saves to a file the way an editor does. A symbolic link at the target is
 // followed to the file it leads to, and that file is replaced in one step by
 // a temporary file written beside it: until commit(), and after any failure,
-// the old file is untouched and the temporary file is removed. The new file
+// the old file is untouched and the temporary file is removed (it has no
+// name at all where the file system allows, and a signal that stops the
+// program removes a named one). A writable file in a folder that takes no
+// new file is written in place instead. The new file
 // keeps the old one's mode, and its owner and group where the system allows.
 // A device, a pipe or standard output named as the target (/dev/stdout) is
 // written directly instead, never replaced, and a file that standard output
@@ -71,6 +76,8 @@ private:
     bool followLinks(const std::string& name, ending& end, struct stat& info);
     bool mayReplace(const struct stat& info);
     void openReplacement(const struct stat* existing);
+    void openInPlace();
+    bool nameUnnamedFile();
     void openDirect(mode_t type);
     wxString shownTarget() const;
     void refuse(const wxString& message);
@@ -81,7 +88,27 @@ private:
     std::string temporary;   // empty once committed or removed
     int descriptor = -1;
     bool direct = false;
+    bool unnamed = false; // an O_TMPFILE file, named only at commit()
+    bool inPlace = false; // the folder takes no new file: written over
+    std::unique_ptr<temporaryNameGuard> guard;
+
+public:
+    // Tests: temporary files get a name from the start, as on file systems
+    // without unnamed ones.
+    static inline bool namedTemporaryFilesOnly = false;
 };
+
+// The file a name stands for, to tell whether two names are one file: its
+// device and inode when it exists (links followed, hard links alike), else
+// the absolute path that writing to the name would create, links followed.
+struct fileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+fileIdentity identityOf(const wxString& name);
+bool isSameFile(const fileIdentity& a, const fileIdentity& b);
 
 // Whether `path` is a regular file this process may execute.
 bool isExecutableFile(const std::string& path);

@@ -15,36 +15,6 @@
 
 namespace {
 
-// The name a signal handler removes; one copy exists at a time.
-char pendingName[4096];
-constexpr int watchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previousActions[sizeof watchedSignals / sizeof watchedSignals[0]];
-
-extern "C" void removeCopyAndStop(int signalNumber)
-{
-    if (pendingName[0] != '\0')
-        unlink(pendingName);
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-void watchSignals(const std::string& name)
-{
-    std::memcpy(pendingName, name.c_str(), name.size() + 1);
-    struct sigaction action{};
-    action.sa_handler = removeCopyAndStop;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(watchedSignals); ++i)
-        sigaction(watchedSignals[i], &action, &previousActions[i]);
-}
-
-void unwatchSignals()
-{
-    for (std::size_t i = 0; i < std::size(watchedSignals); ++i)
-        sigaction(watchedSignals[i], &previousActions[i], nullptr);
-    pendingName[0] = '\0';
-}
-
 std::string temporaryFolder()
 {
     const char* chosen = std::getenv("TMPDIR");
@@ -79,7 +49,7 @@ void temporaryPictureCopy::remove()
     if (name.empty())
         return;
     unlink(name.c_str());
-    unwatchSignals();
+    guard.reset();
     name.clear();
 }
 
@@ -88,7 +58,7 @@ int temporaryPictureCopy::create()
     remove();
     const std::string folder = temporaryFolder();
     std::string chosen = folder + "/tessarine-picture-XXXXXX";
-    if (chosen.size() >= sizeof pendingName) {
+    if (chosen.size() > temporaryNameGuard::longestName) {
         wxLogError("No temporary file can be made for %s: the folder name '%s' is too long.", from,
                    readableName(argumentText(folder.c_str())));
         return -1;
@@ -100,7 +70,7 @@ int temporaryPictureCopy::create()
         return -1;
     }
     name = chosen;
-    watchSignals(name);
+    guard = std::make_unique<temporaryNameGuard>(name);
     return copy;
 }
 

@@ -5,9 +5,12 @@
 // the copy exists.
 #pragma once
 
+#include "app/temporaryNames.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -46,4 +49,5 @@ private:
 
     wxString from;
     std::string name;
+    std::unique_ptr<temporaryNameGuard> guard; // removes the copy if a signal stops the program
 };

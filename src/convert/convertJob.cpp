@@ -59,6 +59,21 @@ sizeRequest sizeAskedFor(const commandRequest& request, const destination& to)
     return sizeRequest{request.width, request.height, to.terminal};
 }
 
+// The command's cutoffs, or with --auto-levels the picture's own, shown as
+// the options that give the same art.
+cutoffSet cutoffsFor(const commandRequest& request, const pixelLoad& loaded, const wxString& input)
+{
+    if (!request.autoLevels || loaded.noMemoryForGrid)
+        return request.cutoffs;
+    const std::optional<cutoffSet> levels =
+        levelsFromHistogram(histogramOf(pixelGridOf(loaded.pixels)), *request.autoLevels);
+    if (!levels) // the options were checked to leave room for any picture
+        return request.cutoffs;
+    wxLogMessage("'%s': --lower=%d --median=%d --upper=%d", readableName(shownNameOf(input)), levels->lower,
+                 levels->median, levels->upper);
+    return *levels;
+}
+
 // Art for standard output, kept in memory until its picture's turn.
 class heldArtTarget : public outputTarget, private byteSink {
 public:
@@ -104,13 +119,10 @@ wxString shownNameOf(const wxString& input)
 }
 
 // Before each picture's art when several go to standard output, as head(1)
-// separates files; control characters of the name are not sent to a terminal.
+// separates files; control characters of the name are shown, not obeyed.
 void writeHeader(const wxString& input, bool first)
 {
-    std::string name = utf8Of(readableName(shownNameOf(input)));
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    const std::string name = utf8Of(readableName(shownNameOf(input)));
     std::printf("%s==> %s <==\n", first ? "" : "\n", name.c_str());
 }
 
@@ -130,7 +142,7 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     conversionRequest job;
     job.rows = size.rows;
     job.columns = 2 * size.width;
-    job.cutoffs = request.cutoffs;
+    job.cutoffs = cutoffsFor(request, *loaded, input);
     job.light = request.light;
     job.dark = request.dark;
     job.format = request.format;

@@ -4,6 +4,7 @@
 
 #include "app/appSettings.h"
 #include "app/conversionPipeline.h"
+#include "core/rule/autoLevels.h"
 #include "core/rule/conversionTypes.h"
 #include "loader/pixelLoader.h"
 #include "platform/terminalSize.h"
@@ -26,6 +27,7 @@ struct commandRequest {
     std::optional<long> width;
     std::optional<long> height;
     cutoffSet cutoffs;
+    std::optional<givenCutoffs> autoLevels; // set: each picture's own cutoffs, around those given
     rampText light;
     rampText dark;
     wxString output = standardStream; // a file, a folder, or "-" for standard output

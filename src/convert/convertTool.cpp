@@ -7,10 +7,14 @@
 #include "app/temporaryPictureCopy.h"
 #include "convert/convertBatch.h"
 #include "convert/convertJob.h"
+#include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
+#include "core/size/columnWidth.h"
 #include "core/text/gradientFile.h"
+#include "core/text/utf8Text.h"
 #include "loader/pixelLoader.h"
+#include "platform/terminalBackground.h"
 #include "platform/terminalSize.h"
 #include "platform/textBytes.h"
 #include "version.h"
@@ -20,6 +24,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/msgout.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,13 +55,20 @@ const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
 
+// The background the art is shown on, or the terminal's to ask.
+enum class pageChoice { dark, light, ask };
+const std::pair<const char*, pageChoice> pageNames[] = {
+    {"dark", pageChoice::dark}, {"light", pageChoice::light}, {"auto", pageChoice::ask}};
+
 const char* const examples = R"(
 Examples:
-  tessarine-convert photo.jpg                      fit the terminal
-  tessarine-convert --invert photo.jpg             light on a dark terminal
+  tessarine-convert photo.jpg                      fit the terminal, for its background colour
+  tessarine-convert --page=dark photo.jpg          for a dark background, without asking the terminal
+  tessarine-convert --auto-levels photo.jpg        cutoffs from the picture, shown on standard error
   tessarine-convert --format=ansi photo.jpg        in the picture's colours
-  tessarine-convert -w 100 photo.jpg > photo.txt   100 characters wide (60 when no size is given)
+  tessarine-convert -w 100 photo.jpg > photo.txt   100 characters wide (60 when no size or COLUMNS is given)
   tessarine-convert -H 20 photo.jpg                20 lines, width from the proportions
+  tessarine-convert --columns=100 photo.jpg        at most 100 terminal columns wide
   tessarine-convert -o page.html photo.jpg         an HTML page (the format follows .txt, .ans, .html)
   tessarine-convert --gradient=blocks photo.jpg    a preset ramp (see --list-gradients)
   cat photo.jpg | tessarine-convert -              the picture from a pipe
@@ -64,44 +76,128 @@ Examples:
   tessarine-convert -j 1 -o art/ *.png             the same, one picture at a time
 )";
 
+// An option of the command line; those with a placeholder take a value,
+// shown in the usage as the placeholder says rather than as the toolkit's
+// "<str>".
+struct optionEntry {
+    const char* shortName;
+    const char* longName;
+    const char* placeholder; // nullptr for a switch
+    const char* help;
+    int flags = 0;
+};
+
+const optionEntry optionTable[] = {
+    {"h", "help", nullptr, "show this help and exit", wxCMD_LINE_OPTION_HELP},
+    {"V", "version", nullptr, "show the version and exit"},
+    {"f", "format", "<text|ansi|html>",
+     "output format: text, ansi (text in terminal colours) or html; default: from the output file's extension "
+     "(.txt, .ans, .html), else text"},
+    {"", "colors", "<16|256|truecolor>",
+     "colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)"},
+    {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
+    {"w", "width", "<N>",
+     "width in characters, each taking two cells of a line (default: the widest art that fits the terminal "
+     "when the art goes to one, else COLUMNS when set, else 60; or from --height)"},
+    {"H", "height", "<N>",
+     "height in lines (default: from the picture's proportions, as the dialog does, and within the terminal's "
+     "height or LINES)"},
+    {"", "columns", "<N>",
+     "width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
+     "ramp (N/2 characters of the built-in ramps)"},
+    {"", "lower", "<0-256>", "lower intensity cutoff (default 0)"},
+    {"", "median", "<0-256>", "median intensity (default 100)"},
+    {"", "upper", "<0-256>", "upper intensity cutoff (default 256)"},
+    {"", "auto-levels", nullptr,
+     "set the cutoffs not given from each picture's intensities (2nd, 50th and 98th percentile) and show them "
+     "on standard error as options to reuse"},
+    {"", "light", "<CHARACTERS>", "light ramp, darkest character first"},
+    {"", "dark", "<CHARACTERS>", "dark ramp, darkest character first"},
+    {"g", "gradient", "<NAME|FILE>", "gradient file with both ramps, or the name of a preset"},
+    {"i", "invert", nullptr, "turn the ramps around, for art on a dark background (as --page=dark)"},
+    {"", "page", "<dark|light|auto>",
+     "the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
+     "areas on a light one; auto (default) asks the terminal the art goes to, unless --invert or a ramp option "
+     "decides, and takes light when it does not answer"},
+    {"", "list-gradients", nullptr, "list the preset ramps with a sample of each and exit"},
+    {"", "max-pixels", "<N>",
+     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
+     "from MaxPixels in config.ini)"},
+    {"o", "output", "<FILE|FOLDER|->",
+     "output file, folder or - for standard output (default); into a folder each picture keeps its name with "
+     ".txt, .ans or .html, and two pictures that would share an output name stop the run before anything is "
+     "written"},
+    {"j", "jobs", "<N>",
+     "pictures converted at once, each by its own decoder (default: the number of processors); output and "
+     "messages still come in the order of the pictures"},
+};
+
 void describeOptions(wxCmdLineParser& parser)
 {
     parser.SetLogo("Converts pictures into text art: plain text, text in terminal colours, or an HTML page of "
                    "coloured asterisks.");
-    parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
-    parser.AddSwitch("V", "version", "show the version and exit");
-    parser.AddOption("f", "format",
-                     "output format: text, ansi (text in terminal colours) or html; default: from the output "
-                     "file's extension (.txt, .ans, .html), else text");
-    parser.AddOption("", "colors", "colours of ansi: 16, 256 or truecolor (default: from COLORTERM and TERM)");
-    parser.AddOption("w", "width",
-                     "width in characters, each taking two cells of a line (default: to standard output on a "
-                     "terminal, the terminal's width; else 60, or from --height)");
-    parser.AddOption("H", "height",
-                     "height in lines (default: from the picture's proportions, as the dialog does, and on a "
-                     "terminal within its height)");
-    parser.AddOption("", "lower", "lower intensity cutoff (default 0)");
-    parser.AddOption("", "median", "median intensity (default 100)");
-    parser.AddOption("", "upper", "upper intensity cutoff (default 256)");
-    parser.AddOption("", "light", "light ramp, darkest character first");
-    parser.AddOption("", "dark", "dark ramp, darkest character first");
-    parser.AddOption("g", "gradient", "gradient file with both ramps, or the name of a preset");
-    parser.AddSwitch("i", "invert", "turn the ramps around, for art on a dark background");
-    parser.AddSwitch("", "list-gradients", "list the preset ramps with a sample of each and exit");
-    parser.AddOption("", "max-pixels",
-                     "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog "
-                     "takes its limit from MaxPixels in config.ini)");
-    parser.AddOption("o", "output",
-                     "output file, folder or - for standard output (default); into a folder each picture keeps its "
-                     "name with .txt, .ans or .html, and two pictures that would share an output name stop the run "
-                     "before anything is written");
-    parser.AddOption("j", "jobs",
-                     "pictures converted at once, each by its own decoder (default: the number of processors); "
-                     "output and messages still come in the order of the pictures");
+    for (const optionEntry& option : optionTable) {
+        if (option.placeholder)
+            parser.AddOption(option.shortName, option.longName, option.help, wxCMD_LINE_VAL_STRING, option.flags);
+        else
+            parser.AddSwitch(option.shortName, option.longName, option.help, option.flags);
+    }
     parser.AddParam("picture (- reads standard input)", wxCMD_LINE_VAL_STRING,
                     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL);
     parser.AddUsageText(examples);
     parser.SetSwitchChars("-");
+}
+
+// The option list's lines "  -w, --width=<N>\tdescription" with their
+// descriptions in one column, two spaces after the longest names.
+std::string alignedDescriptions(const std::string& usage)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < usage.size();) {
+        const std::size_t end = std::min(usage.find('\n', at), usage.size());
+        lines.push_back(usage.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto namesOf = [](const std::string& line) {
+        const std::size_t tab = line.find('\t');
+        return line.substr(0, line.find_last_not_of(' ', tab == 0 ? 0 : tab - 1) + 1);
+    };
+    std::size_t widest = 0;
+    for (const std::string& line : lines)
+        if (line.find('\t') != std::string::npos)
+            widest = std::max(widest, namesOf(line).size());
+    std::string aligned;
+    for (const std::string& line : lines) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            aligned += line + "\n";
+            continue;
+        }
+        const std::string names = namesOf(line);
+        aligned += names + std::string(widest - names.size() + 2, ' ') + line.substr(tab + 1) + "\n";
+    }
+    return aligned;
+}
+
+// The toolkit's usage with each value's placeholder in place of "<str>", the
+// descriptions lined up again after the longer names.
+std::string usageText(const wxCmdLineParser& parser)
+{
+    std::string usage = utf8Of(parser.GetUsageString()).c_str();
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = usage.find(from); at != std::string::npos; at = usage.find(from, at + to.size()))
+            usage.replace(at, from.size(), to);
+    };
+    for (const optionEntry& option : optionTable) {
+        if (!option.placeholder)
+            continue;
+        const std::string longName = std::string("--") + option.longName;
+        replace(longName + "=<str>", longName + "=" + option.placeholder);
+        replace(*option.shortName ? std::string("[-") + option.shortName + " <str>]" : "[" + longName + " <str>]",
+                (*option.shortName ? std::string("[-") + option.shortName : "[" + longName) + " " +
+                    option.placeholder + "]");
+    }
+    return alignedDescriptions(usage);
 }
 
 // A whole number given on the command line: the whole text must be one.
@@ -112,7 +208,7 @@ bool readOption(wxCmdLineParser& parser, const char* name, long low, long high, 
         return true;
     long number;
     if (!text.ToCLong(&number) || number < low || number > high) {
-        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, text);
+        wxLogError("--%s needs a whole number from %ld to %ld, not '%s'.", name, low, high, readableName(text));
         return false;
     }
     value = number;
@@ -124,7 +220,7 @@ bool readSize(wxCmdLineParser& parser, const char* name, std::optional<long>& si
     long value = 0;
     if (!parser.Found(name))
         return true;
-    if (!readOption(parser, name, 0, 1'000'000'000, value))
+    if (!readOption(parser, name, 1, 1'000'000'000, value))
         return false;
     size = value;
     return true;
@@ -161,7 +257,7 @@ bool readNamed(const wxString& text, const char* option, const char* choices,
 {
     const std::optional<value> named = valueNamed(text, names);
     if (!named) {
-        wxLogError("--%s is %s, not '%s'.", option, choices, text);
+        wxLogError("--%s is %s, not '%s'.", option, choices, readableName(text));
         return false;
     }
     chosen = *named;
@@ -171,11 +267,11 @@ bool readNamed(const wxString& text, const char* option, const char* choices,
 bool readColours(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString text;
-    if (!parser.Found("colors", &text)) {
-        request.colours = terminalColours();
-        return true;
-    }
-    return readNamed(text, "colors", "16, 256 or truecolor", colourNames, request.colours);
+    for (const char* name : {"colors", "colours"})
+        if (parser.Found(name, &text))
+            return readNamed(text, name, "16, 256 or truecolor", colourNames, request.colours);
+    request.colours = terminalColours();
+    return true;
 }
 
 // Whether the output names a folder: one that exists, or a name ending in '/'.
@@ -243,38 +339,143 @@ void invertRamps(rampText& light, rampText& dark)
     std::swap(light, dark);
 }
 
+// A ramp and where it came from, for messages.
+struct chosenRamp {
+    wxString text;
+    wxString source;
+};
+
+// A line break would break the art's lines, and ESC or BEL would be obeyed by
+// the terminal that shows the art.
+bool freeOfControlCharacters(const chosenRamp& ramp)
+{
+    const std::string bytes = utf8Of(ramp.text);
+    const std::size_t at = findControlCharacter(bytes);
+    if (at == std::string::npos)
+        return true;
+    wxLogError("%s holds a control character (%s); a ramp can't hold one.", ramp.source,
+               controlCharacterName(static_cast<unsigned char>(bytes[at])));
+    return false;
+}
+
 // Ramps: --light/--dark, else the gradient file or preset, else config.ini in
 // the working folder, else the built-in ones; an empty ramp falls back like an
 // empty field in the dialog. config.ini is read only when a ramp is left to it.
 bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
 {
-    wxString light, dark;
+    chosenRamp light, dark;
     wxString gradient;
     if (parser.Found("gradient", &gradient)) {
         const std::optional<wxString> path = gradientFileOf(gradient);
-        if (!path || !readGradientFile(*path, light, dark))
+        if (!path || !readGradientFile(*path, light.text, dark.text))
             return false;
+        light.source = wxString::Format("The light ramp of '%s'", readableName(*path));
+        dark.source = wxString::Format("The dark ramp of '%s'", readableName(*path));
     }
-    parser.Found("light", &light);
-    parser.Found("dark", &dark);
-    if (light.empty() || dark.empty()) {
+    for (auto [name, ramp] : {std::pair{"light", &light}, std::pair{"dark", &dark}})
+        if (wxString given; parser.Found(name, &given)) {
+            ramp->text = given;
+            ramp->source = wxString::Format("--%s", name);
+        }
+    if (light.text.empty() || dark.text.empty()) {
         appSettings settings;
         settings.load(settingsFileName);
-        if (light.empty())
-            light = settings.lightGradient();
-        if (dark.empty())
-            dark = settings.darkGradient();
+        if (light.text.empty())
+            light = {settings.lightGradient(), wxString::Format("LightGradient in '%s'", settingsFileName)};
+        if (dark.text.empty())
+            dark = {settings.darkGradient(), wxString::Format("DarkGradient in '%s'", settingsFileName)};
     }
-    request.light = splitRamp(utf8Of(light));
-    request.dark = splitRamp(utf8Of(dark));
+    if (!freeOfControlCharacters(light) || !freeOfControlCharacters(dark))
+        return false;
+    request.light = splitRamp(utf8Of(light.text));
+    request.dark = splitRamp(utf8Of(dark.text));
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
             wxLogError("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog.", name,
                        ramp->size(), maxRampCharacters);
             return false;
         }
-    if (parser.Found("invert"))
-        invertRamps(request.light, request.dark);
+    return true;
+}
+
+// The background the art is for: given by --page or --invert, else for the
+// ramps as given when a ramp option chose them, else the terminal's to ask.
+bool readPage(wxCmdLineParser& parser, pageChoice& page)
+{
+    wxString text;
+    page = pageChoice::ask;
+    if (parser.Found("page", &text) && !readNamed(text, "page", "dark, light or auto", pageNames, page))
+        return false;
+    if (parser.Found("invert")) {
+        if (page == pageChoice::light) {
+            wxLogError("--invert turns the ramps around for a dark page; it contradicts --page=light.");
+            return false;
+        }
+        page = pageChoice::dark;
+    }
+    if (page == pageChoice::ask && (parser.Found("light") || parser.Found("dark") || parser.Found("gradient")))
+        page = pageChoice::light;
+    return true;
+}
+
+// --columns: the width in characters whose lines fit that many columns.
+bool readColumns(wxCmdLineParser& parser, int cellWidth, commandRequest& request)
+{
+    long columns = 0;
+    if (!parser.Found("columns"))
+        return true;
+    if (!readOption(parser, "columns", 1, 1'000'000'000, columns))
+        return false;
+    if (parser.Found("width")) {
+        wxLogError("--columns and --width both set the width; give one of them.");
+        return false;
+    }
+    request.width = charactersWithin(columns, cellWidth);
+    if (*request.width < 1) {
+        wxLogError("--columns=%ld is narrower than one character of these ramps, which takes %d columns.", columns,
+                   2 * cellWidth);
+        return false;
+    }
+    return true;
+}
+
+// A cutoff given on the command line, if any.
+bool readCutoff(wxCmdLineParser& parser, const char* name, std::optional<int>& cutoff)
+{
+    long value = 0;
+    if (!parser.Found(name))
+        return true;
+    if (!readOption(parser, name, 0, 256, value))
+        return false;
+    cutoff = int(value);
+    return true;
+}
+
+// The cutoffs given, and with --auto-levels, whether the others can be found
+// around them for any picture.
+bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
+{
+    givenCutoffs given;
+    if (!readCutoff(parser, "lower", given.lower) || !readCutoff(parser, "median", given.median) ||
+        !readCutoff(parser, "upper", given.upper))
+        return false;
+    if (parser.Found("auto-levels")) {
+        if (!levelsFromHistogram(intensityHistogram{}, given)) {
+            wxLogError("The cutoffs given leave no room for the others: lower < median < upper must hold within "
+                       "0 to 256.");
+            return false;
+        }
+        request.autoLevels = given;
+        return true;
+    }
+    const cutoffSet usual;
+    const int lower = given.lower.value_or(usual.lower), median = given.median.value_or(usual.median),
+              upper = given.upper.value_or(usual.upper);
+    if (!(lower < median && median < upper)) {
+        wxLogError("The cutoffs must rise: lower %d < median %d < upper %d does not hold.", lower, median, upper);
+        return false;
+    }
+    request.cutoffs = cutoffSet{lower, median, upper};
     return true;
 }
 
@@ -290,10 +491,8 @@ long processorCount()
 bool readRequest(wxCmdLineParser& parser, commandRequest& request)
 {
     parser.Found("output", &request.output);
-    long lower = request.cutoffs.lower, median = request.cutoffs.median, upper = request.cutoffs.upper;
     if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
-        !readSize(parser, "height", request.height) || !readOption(parser, "lower", 0, 256, lower) ||
-        !readOption(parser, "median", 0, 256, median) || !readOption(parser, "upper", 0, 256, upper))
+        !readSize(parser, "height", request.height) || !readCutoffs(parser, request))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
@@ -302,12 +501,19 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     request.jobs = processorCount();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;
-    if (!(lower < median && median < upper)) {
-        wxLogError("The cutoffs must rise: lower %ld < median %ld < upper %ld does not hold.", lower, median, upper);
-        return false;
-    }
-    request.cutoffs = cutoffSet{int(lower), int(median), int(upper)};
-    return chooseRamps(parser, request);
+    return chooseRamps(parser, request) &&
+           readColumns(parser, cellColumns(request.light, request.dark), request);
+}
+
+// The area the art fits when no size is given, in cells: the terminal's, else
+// the one COLUMNS and LINES describe, else none (the dialog's size).
+std::optional<terminalArea> areaToFit(const std::optional<terminalArea>& screen, int cellWidth)
+{
+    const std::optional<terminalArea> area =
+        screen ? screen : areaOfVariables(std::getenv("COLUMNS"), std::getenv("LINES"));
+    if (!area)
+        return std::nullopt;
+    return inCells(*area, cellWidth);
 }
 
 // Into a folder, each picture keeps its name with the format's extension.
@@ -369,6 +575,31 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
     return false;
 }
 
+// An output that is one of the pictures (by name, through a link, a hard
+// link, or as a name inside the output folder) would destroy it, and in a
+// batch one picture's output could become another's input: the run stops
+// before anything is written.
+bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
+{
+    std::vector<std::pair<wxString, fileIdentity>> pictures;
+    for (const wxString& input : inputs)
+        if (input != standardStream)
+            pictures.emplace_back(input, identityOf(input));
+    for (const wxString& input : inputs) {
+        const wxString output = outputPathFor(input, request, intoFolder);
+        if (output == standardStream)
+            continue;
+        const fileIdentity written = identityOf(output);
+        for (const auto& [picture, identity] : pictures)
+            if (isSameFile(written, identity)) {
+                wxLogError("The output '%s' would overwrite the picture '%s'; nothing was converted.",
+                           readableName(output), readableName(picture));
+                return true;
+            }
+    }
+    return false;
+}
+
 // Standard input holds one picture, and a terminal holds none.
 bool standardInputUsable(const wxArrayString& inputs)
 {
@@ -415,7 +646,10 @@ int listGradients(bool inverted)
     bool allRead = true;
     for (const gradientPreset& preset : presets) {
         wxString light, dark;
-        if (!readGradientFile(preset.path, light, dark)) {
+        const wxString shownPath = readableName(preset.path);
+        if (!readGradientFile(preset.path, light, dark) ||
+            !freeOfControlCharacters({light, wxString::Format("The light ramp of '%s'", shownPath)}) ||
+            !freeOfControlCharacters({dark, wxString::Format("The dark ramp of '%s'", shownPath)})) {
             allRead = false;
             continue;
         }
@@ -425,18 +659,58 @@ int listGradients(bool inverted)
     return allRead ? exitOk : exitSomeFailed;
 }
 
+// The toolkit's messages about a command line it could not read, kept so
+// that the converter words the one line the user sees.
+class heldParserMessages : public wxMessageOutput {
+public:
+    heldParserMessages() : previous(wxMessageOutput::Set(this)) {}
+    ~heldParserMessages() override { wxMessageOutput::Set(previous); }
+    heldParserMessages(const heldParserMessages&) = delete;
+    heldParserMessages& operator=(const heldParserMessages&) = delete;
+    void Output(const wxString& text) override { held += text; }
+    wxString firstLine() const { return held.BeforeFirst('\n').Trim(); }
+
+private:
+    wxMessageOutput* previous;
+    wxString held;
+};
+
+// The toolkit's first complaint as part of a line of ours: options named as
+// they are typed, starting in lower case.
+wxString complaintOf(wxString message)
+{
+    wxString name;
+    if (message.StartsWith("Unknown long option '", &name))
+        message = "unknown option '--" + name;
+    else if (message.StartsWith("Unknown option '", &name))
+        message = "unknown option '-" + name;
+    else if (message.StartsWith("Option '", &name))
+        message = "option '" + wxString(name.find('\'') > 1 ? "--" : "-") + name;
+    else if (!message.empty())
+        message = message.Left(1).Lower() + message.Mid(1);
+    message.EndsWith(".", &message);
+    return message.empty() ? wxString("the command line cannot be read") : message;
+}
+
 // The parser's verdict as an exit code, or nothing to go on; help goes to
 // standard output, where it can be paged.
 std::optional<int> parseCommandLine(wxCmdLineParser& parser)
 {
-    switch (parser.Parse(false)) {
+    int verdict;
+    wxString complaint;
+    {
+        const heldParserMessages messages;
+        verdict = parser.Parse(false);
+        complaint = messages.firstLine();
+    }
+    switch (verdict) {
     case -1:
-        std::fputs(utf8Of(parser.GetUsageString()).c_str(), stdout);
+        std::fputs(usageText(parser).c_str(), stdout);
         return exitOk;
     case 0:
         return std::nullopt;
     default:
-        wxLogError("--help shows how to use the converter.");
+        wxLogError("%s; --help shows how to use the converter.", complaintOf(complaint));
         return exitUsage;
     }
 }
@@ -456,8 +730,11 @@ int run(int argc, char** argv)
         std::puts(versionText);
         return exitOk;
     }
+    pageChoice page;
+    if (!readPage(parser, page))
+        return exitUsage;
     if (parser.Found("list-gradients"))
-        return listGradients(parser.Found("invert"));
+        return listGradients(page == pageChoice::dark);
     wxArrayString inputs;
     for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
         inputs.push_back(parser.GetParam(i));
@@ -477,16 +754,25 @@ int run(int argc, char** argv)
         return exitUsage;
     }
     const bool intoFolder = !toStandardOutput && (several || namesFolder(request.output));
-    if (intoFolder && outputsCollide(inputs, request, intoFolder))
+    if ((intoFolder && outputsCollide(inputs, request, intoFolder)) ||
+        outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
+    const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
+    if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
+        sameTerminal(STDIN_FILENO, STDOUT_FILENO))
+        page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
+    if (page == pageChoice::dark)
+        invertRamps(request.light, request.dark);
     destination to;
-    to.terminal = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    to.terminal = areaToFit(screen, cellColumns(request.light, request.dark));
     to.header = several && toStandardOutput;
     std::vector<pictureJob> jobs = jobsOf(inputs, request, intoFolder, to);
     const bool progress = several && intoFolder && isatty(STDERR_FILENO);
     const std::size_t workers = std::min(std::size_t(request.jobs), inputs.size());
     const int failures = workers > 1 ? convertAtOnce(jobs, request, progress, workers)
                                      : convertInOrder(std::move(jobs), request, progress);
+    question.swallowLateAnswer();
     return failures == 0 ? exitOk : exitSomeFailed;
 }
 

@@ -10,6 +10,7 @@
 #include "core/rule/htmlPage.h"
 #include "core/size/numberText.h"
 #include "core/text/gradientFile.h"
+#include "core/text/utf8Text.h"
 #include "dialog/imageOps.h"
 #include "dialog/resources.h"
 #include "dialog/viewerLaunch.h"
@@ -90,6 +91,15 @@ void reportConversionFailure(conversionStatus status, const conversionRequest& r
     case conversionStatus::outputFailed: // reported by the output itself
         break;
     }
+}
+
+// A ramp's first control character, shown as `cat -v` shows it; empty when
+// it has none. Ramps may hold none: a line break would break the art's lines,
+// and ESC or BEL would be obeyed by a terminal showing the art.
+wxString controlCharacterIn(const std::string& ramp)
+{
+    const std::size_t at = findControlCharacter(ramp);
+    return at == std::string::npos ? wxString() : wxString(controlCharacterName(static_cast<unsigned char>(ramp[at])));
 }
 
 long wholeNumberIn(const wxTextCtrl* field)
@@ -335,10 +345,11 @@ void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 
 void mainDialogBox::openPicture(const wxString& path)
 {
-    loadPicture(path, path);
+    if (loadPicture(path, path))
+        sourceFile = identityOf(path);
 }
 
-void mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
+bool mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
 {
     // Decoded aside, so that a file that is no picture keeps the old one.
     loadResult loaded;
@@ -346,12 +357,14 @@ void mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
         wxBusyCursor busy;
         loaded = pictures.load(path);
     }
-    if (loaded.status == loadStatus::loaded) {
-        sourceImage = loaded.picture;
-        showLoadedPicture();
-    } else {
+    if (loaded.status != loadStatus::loaded) {
         wxLogError("%s", describeLoadFailure(loaded, shownName));
+        return false;
     }
+    sourceImage = loaded.picture;
+    sourceFile.reset();
+    showLoadedPicture();
+    return true;
 }
 
 void mainDialogBox::showLoadedPicture()
@@ -499,12 +512,18 @@ void mainDialogBox::convert(outputKind kind)
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     fillEmptyGradient(lightGradient, settings.lightGradient());
     fillEmptyGradient(darkGradient, settings.darkGradient());
+    if (!rampsFreeOfControlCharacters())
+        return;
 
     wxString path = temp_dir() + (html ? htmlFileName : textFileName);
     if (settings.showSaveDialog()) {
         if (saveDialog.ShowModal() != wxID_OK)
             return;
         path = chosenPath(saveDialog);
+    }
+    if (sourceFile && isSameFile(identityOf(path), *sourceFile)) {
+        wxLogError(_("'%s' is the picture being converted; it was not overwritten."), readableName(path));
+        return;
     }
 
     conversionRequest request;
@@ -527,6 +546,20 @@ void mainDialogBox::convert(outputKind kind)
     }
     launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,
                  html ? viewerKind::webBrowser : viewerKind::textEditor);
+}
+
+bool mainDialogBox::rampsFreeOfControlCharacters() const
+{
+    for (const auto& [field, name] : {std::pair{lightGradient, _("light")}, std::pair{darkGradient, _("dark")}}) {
+        const wxString control = controlCharacterIn(utf8Of(field->GetValue()));
+        if (!control.empty()) {
+            wxLogError(_("The %s ramp field holds a control character (%s), which a ramp can't hold; nothing was "
+                         "converted."),
+                       name, control);
+            return false;
+        }
+    }
+    return true;
 }
 
 void mainDialogBox::convertPlainTextClick(wxCommandEvent& event)
@@ -564,6 +597,15 @@ void mainDialogBox::openGradient(const wxString& path)
                      "left as they were."),
                    readableName(path), longest, maxRampCharacters);
         return;
+    }
+    for (const auto& [ramp, name] : {std::pair{&ramps.light, _("light")}, std::pair{&ramps.dark, _("dark")}}) {
+        const wxString control = controlCharacterIn(*ramp);
+        if (!control.empty()) {
+            wxLogError(_("The %s ramp in '%s' holds a control character (%s), which a ramp can't hold. The ramps "
+                         "were left as they were."),
+                       name, readableName(path), control);
+            return;
+        }
     }
     lightGradient->SetValue(textOfUtf8(ramps.light));
     darkGradient->SetValue(textOfUtf8(ramps.dark));

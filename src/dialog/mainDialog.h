@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/appSettings.h"
+#include "app/fileAccess.h"
 #include "core/rule/cutoffRules.h"
 #include "core/rule/textArt.h"
 #include "loader/pictureLoader.h"
@@ -18,6 +19,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <optional>
 
 // The folder of the fixed output files: the variable "temp", else "/tmp/".
 wxString temp_dir();
@@ -62,7 +65,7 @@ private:
     void keyPressed(wxKeyEvent& event);
 
     void CreateGUIControls();
-    void loadPicture(const wxString& path, const wxString& shownName);
+    bool loadPicture(const wxString& path, const wxString& shownName);
     void showLoadedPicture();
     void renderPreview();
     // The cutoff member the filter box names, or null; its name in *name.
@@ -70,6 +73,7 @@ private:
     void openGradient(const wxString& path);
     void pastePicture();
     void fillEmptyGradient(wxTextCtrl* field, const wxString& stored);
+    bool rampsFreeOfControlCharacters() const;
     enum class outputKind { text, html };
     void convert(outputKind kind);
 
@@ -102,6 +106,9 @@ private:
     wxStaticBox* imageSelectBox = nullptr;
 
     wxImage sourceImage;
+    // The file the picture came from, which no conversion may overwrite;
+    // nothing for a pasted picture.
+    std::optional<fileIdentity> sourceFile;
     pictureLoader pictures;
     // The values a picture load sets, so that a conversion before any load
     // is well defined.

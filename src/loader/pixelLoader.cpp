@@ -1,6 +1,7 @@
 #include "loader/pixelLoader.h"
 
 #include "app/fileAccess.h"
+#include "core/text/utf8Text.h"
 #include "platform/descriptorIo.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderFraming.h"
@@ -279,7 +280,8 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
 
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
 {
-    wxString reason = textOfUtf8(result.reason);
+    // The decoder's words may quote the picture's own bytes.
+    wxString reason = textOfUtf8(escapeControlCharacters(result.reason));
     reason.Trim().RemoveLast(reason.EndsWith(".") ? 1 : 0); // the sentence adds its own
     const wxString shownName = readableName(name);
     switch (result.status) {

@@ -20,6 +20,9 @@ long positiveNumberIn(const char* text)
     return value;
 }
 
+// Lines enough for any art the converters accept.
+constexpr long unlimitedLines = 1'000'000'000;
+
 long chosen(unsigned reported, const char* variable, long fallback)
 {
     if (reported > 0)
@@ -36,6 +39,15 @@ terminalArea terminalAreaFrom(unsigned reportedColumns, unsigned reportedLines, 
     const terminalArea usual;
     return terminalArea{chosen(reportedColumns, columnsVariable, usual.columns),
                         chosen(reportedLines, linesVariable, usual.lines)};
+}
+
+std::optional<terminalArea> areaOfVariables(const char* columnsVariable, const char* linesVariable)
+{
+    const long columns = positiveNumberIn(columnsVariable);
+    if (columns == 0)
+        return std::nullopt;
+    const long lines = positiveNumberIn(linesVariable);
+    return terminalArea{columns, lines > 0 ? lines : unlimitedLines};
 }
 
 std::optional<terminalArea> terminalBehind(int fd)

@@ -13,3 +13,8 @@ terminalArea terminalAreaFrom(unsigned reportedColumns, unsigned reportedLines, 
 
 // The terminal behind the descriptor, or nothing when it is not a terminal.
 std::optional<terminalArea> terminalBehind(int fd);
+
+// The area COLUMNS and LINES give art bound for a file or a pipe, as they
+// would on a terminal: nothing when COLUMNS holds no positive whole number
+// (such art has the dialog's size), and no limit on lines without LINES.
+std::optional<terminalArea> areaOfVariables(const char* columnsVariable, const char* linesVariable);

@@ -1,5 +1,7 @@
 #include "platform/textBytes.h"
 
+#include "core/text/utf8Text.h"
+
 #include <wx/strconv.h>
 
 namespace {
@@ -30,9 +32,11 @@ wxString argumentText(const char* bytes)
 
 wxString readableName(const wxString& name)
 {
-    const std::string bytes = fileNameBytes(name);
-    const wxString utf8 = textOfUtf8(bytes); // empty when the bytes are not UTF-8
-    if (!utf8.empty() || bytes.empty())
-        return utf8;
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return readableBytes(fileNameBytes(name));
+}
+
+wxString readableBytes(const std::string& bytes)
+{
+    const std::string utf8 = isValidUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
+    return textOfUtf8(escapeControlCharacters(utf8));
 }

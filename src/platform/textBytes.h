@@ -28,6 +28,10 @@ std::string fileNameBytes(const wxString& name);
 // A command-line argument's bytes as text, by the same rule as file names.
 wxString argumentText(const char* bytes);
 
-// A file name fit to show: its bytes read as UTF-8, or as Latin-1 when they
-// are not UTF-8.
+// A file name fit to show, on a terminal too: its bytes read as UTF-8, or as
+// Latin-1 when they are not UTF-8, and its control characters shown as
+// `cat -v` shows them ("^[" for ESC), never sent as they are.
 wxString readableName(const wxString& name);
+
+// The same for a name the system gave as bytes.
+wxString readableBytes(const std::string& bytes);

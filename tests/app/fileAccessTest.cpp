@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -663,6 +664,112 @@ TEST_F(fileAccessTest, standardOutputByNameSentToAFileIsAppendedTo)
     EXPECT_EQ(t.infoOf("log.txt").st_ino, inode);
     EXPECT_EQ(t.infoOf("log.txt").st_mode & 07777, 0600u);
     EXPECT_TRUE(S_ISLNK(t.infoOf("stdout").st_mode));
+}
+
+// ----------------------------------------------------------------------------
+// stopped while writing
+// ----------------------------------------------------------------------------
+
+// What is in the folder, names only, as a sorted list.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A program stopped by a signal while it writes leaves the old file whole and
+// no other name: an unnamed temporary file vanishes with the process (SIGKILL
+// too), and a named one, where the file system has no unnamed ones, is
+// removed by the stopping signal before the program ends as it would have.
+TEST_F(fileAccessTest, aProgramStoppedWhileWritingLeavesTheOldFileAndNoOtherName)
+{
+    struct stopCase {
+        bool namedTemporary;
+        int signal;
+    };
+    const stopCase cases[] = {{false, SIGINT}, {false, SIGTERM}, {false, SIGHUP}, {false, SIGKILL},
+                              {true, SIGINT},  {true, SIGTERM},  {true, SIGHUP}};
+    for (const stopCase& c : cases) {
+        SCOPED_TRACE(std::string(c.namedTemporary ? "named" : "unnamed") + " temporary file, signal " +
+                     std::to_string(c.signal));
+        scratchFolder t;
+        t.makeFile("out.txt", "old", 0644);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            atomicFileSink::namedTemporaryFilesOnly = c.namedTemporary;
+            atomicFileSink sink(nameOf(t.at("out.txt")));
+            const std::string half(1 << 20, 'x');
+            if (!sink.isOpen() || !sink.write(half.data(), half.size()))
+                _exit(2);
+            // Unnamed, the file being written has no name yet.
+            if (!c.namedTemporary && namesIn(t.at(".")).size() != 1)
+                _exit(3);
+            kill(getpid(), c.signal);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child exited with " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(namesIn(t.at(".")), std::vector<std::string>{"out.txt"});
+        EXPECT_EQ(t.contentOf("out.txt"), "old");
+    }
+}
+
+// Named temporary files, where the file system has no unnamed ones, still
+// replace the file in one step and leave nothing behind.
+TEST_F(fileAccessTest, namedTemporaryFilesReplaceTheFileAsUnnamedOnesDo)
+{
+    scratchFolder t;
+    t.makeFile("out.txt", "old", 0640);
+    atomicFileSink::namedTemporaryFilesOnly = true;
+    logCapture log;
+    const bool saved = t.save("out.txt", "new bytes");
+    atomicFileSink::namedTemporaryFilesOnly = false;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(t.contentOf("out.txt"), "new bytes");
+    EXPECT_EQ(t.infoOf("out.txt").st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(t.at(".")), std::vector<std::string>{"out.txt"});
+}
+
+// As an ordinary user, a file you may write in a folder you may not (root's
+// 0755 folder): written in place, as `echo > file` would; a file you may not
+// write stays refused.
+TEST_F(fileAccessTest, aWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    if (!canMakeFixtures())
+        GTEST_SKIP() << "needs root to act as another user";
+    const struct {
+        mode_t mode;
+        bool written;
+    } cases[] = {{0666, true}, {0644, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        scratchFolder t;
+        ASSERT_EQ(chmod(t.at(".").c_str(), 0755), 0);
+        t.makeFile("out.txt", "old bytes that are longer", c.mode);
+        ASSERT_EQ(chmod(t.at("out.txt").c_str(), c.mode), 0);
+        const ino_t inode = t.infoOf("out.txt").st_ino;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(otherGroup) != 0 || setuid(otherUser) != 0)
+                _exit(3);
+            wxLog::EnableLogging(false);
+            _exit(t.save("out.txt", "new") ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1);
+        EXPECT_EQ(t.contentOf("out.txt"), c.written ? "new" : "old bytes that are longer");
+        EXPECT_EQ(t.infoOf("out.txt").st_ino, inode);
+        EXPECT_EQ(namesIn(t.at(".")), std::vector<std::string>{"out.txt"});
+    }
 }
 
 } // namespace

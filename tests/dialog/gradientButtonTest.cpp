@@ -50,6 +50,10 @@ TEST_F(gradientButtonTest, fileFillsBothFields)
     } cases[] = {
         {"LF line ends", "#GRADIENT_FILE\n.:-=  \n@%#", ".:-=  ", "@%#"},
         {"CR LF line ends", "#GRADIENT_FILE\r\n.:-=  \r\n@%#", ".:-=  ", "@%#"},
+        {"CR line ends", "#GRADIENT_FILE\r.:-=  \r@%#\r", ".:-=  ", "@%#"},
+        {"final line end", "#GRADIENT_FILE\n.:-=  \n@%#\n", ".:-=  ", "@%#"},
+        {"byte-order mark, CR LF and final line end", "\xEF\xBB\xBF#GRADIENT_FILE\r\n.:-=  \r\n@%#\r\n", ".:-=  ",
+         "@%#"},
         {"no marker", "#gradient_file", "*", "#gradient_file"},
     };
     for (const auto& c : cases) {
@@ -191,6 +195,48 @@ TEST_F(gradientButtonTest, rampsLongerThanTheFieldHoldsAreRefused)
     EXPECT_NE(log->all().find("65535 characters"), std::string::npos) << log->all();
     EXPECT_EQ(text(lightGradient), "typed light");
     EXPECT_EQ(text(darkGradient), "typed dark");
+}
+
+// A ramp can't hold a line break, ESC or BEL: loading such a file leaves the
+// fields as they were, and a field typed or pasted with one converts nothing.
+TEST_F(gradientButtonTest, controlCharactersInRampsAreRefusedAndNothingChanges)
+{
+    openQuietDialog();
+    loadPicture(pictureOf({{grey(0), grey(255)}}));
+    setSize("1", "1");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* shown;
+    } files[] = {
+        {"ESC in the light ramp", "#GRADIENT_FILE\n.\x1B[2J \n#", "bad.grd' holds a control character (^[)"},
+        {"BEL in the dark ramp", "#GRADIENT_FILE\n. \n#\x07", "bad.grd' holds a control character (^G)"},
+        {"a line break in the dark ramp", "#GRADIENT_FILE\n. \n#\n@\n", "bad.grd' holds a control character (^J)"},
+        {"a text of several lines", "line one\nline two\n", "bad.grd' holds a control character (^J)"},
+    };
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.what);
+        log->messages.clear();
+        setRamps("kept light", "kept dark");
+        writeFileBytes(folder + "/bad.grd", c.bytes);
+        openGradient(folder + "/bad.grd");
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(c.shown), std::string::npos) << log->all();
+        EXPECT_EQ(text(lightGradient), "kept light");
+        EXPECT_EQ(text(darkGradient), "kept dark");
+    }
+
+    std::remove(tempText().c_str());
+    for (const auto& [light, dark, shown] : {std::tuple{"*\x1B", "#", "The light ramp field holds a control character (^[)"},
+                                             std::tuple{"*", "#\x7F", "The dark ramp field holds a control character (^?)"}}) {
+        SCOPED_TRACE(shown);
+        log->messages.clear();
+        setRamps(light, dark);
+        clickWithoutDialogs(convertPlainText);
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(shown), std::string::npos) << log->all();
+        EXPECT_FALSE(fileExists(tempText())) << "a conversion went ahead";
+    }
 }
 
 } // namespace gradientButton

@@ -464,4 +464,33 @@ TEST_F(plainTextConvertTest, aViewerThatCannotStartIsReportedAndTheFileKept)
     }
 }
 
+// The picture's own file, chosen in the save dialog directly or through a
+// link, is never overwritten by its art; another file still is.
+TEST_F(plainTextConvertTest, thePicturesOwnFileIsNeverOverwritten)
+{
+    recordingViewer viewer(folder);
+    writeConfig("ShowSaveDialog=True\nTextEditor=" + viewer.script + "\n");
+    openDialog();
+    loadPicture(pictureOf({{rgb{0, 0, 0}}}), "photo.png");
+    const std::string picture = folder + "/photo.png";
+    const std::string before = readFileBytes(picture);
+    ASSERT_EQ(symlink("photo.png", (folder + "/art.txt").c_str()), 0);
+    setSize("1", "1");
+    for (const std::string& chosen : {picture, folder + "/art.txt"}) {
+        SCOPED_TRACE(chosen);
+        log->messages.clear();
+        seenFileDialog seen;
+        wxTEST_DIALOG(click(convertPlainText), answerSaveDialog(chosen, wxID_OK, &seen));
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find("is the picture being converted"), std::string::npos) << log->all();
+        EXPECT_EQ(readFileBytes(picture), before);
+        EXPECT_TRUE(viewer.stayedIdle());
+    }
+    log->messages.clear();
+    seenFileDialog seen;
+    wxTEST_DIALOG(click(convertPlainText), answerSaveDialog(folder + "/other.txt", wxID_OK, &seen));
+    EXPECT_EQ(readFileBytes(folder + "/other.txt"), "##\r\n");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
 } // namespace plainTextConvert

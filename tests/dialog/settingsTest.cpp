@@ -161,13 +161,43 @@ TEST_F(settingsTest, gradientFieldsAndTheFileWrittenAtClose)
     }
 }
 
-TEST_F(settingsTest, editsMadeToTheFileWhileRunningAreOverwritten)
+// At exit only the two gradient lines of the file as it is now change: a key
+// added, changed or removed from outside meanwhile stays so; the ramps are
+// the dialog's.
+TEST_F(settingsTest, editsMadeToTheFileWhileRunningSurviveTheExit)
 {
-    writeConfig("LightGradient=abc\nDarkGradient=def\n");
+    writeConfig("TextEditor=\nLightGradient=abc\nMaxPixels=100\nDarkGradient=def\n");
     openDialog();
-    writeConfig("LightGradient=zzz\nDarkGradient=yyy\nAdded=1\n");
+    field(1041)->SetValue("typed");
+    writeConfig("TextEditor=gedit\nLightGradient=zzz\nDarkGradient=yyy\nAdded=1\n");
     closeDialog();
-    EXPECT_EQ(configText(), "LightGradient=abc\nDarkGradient=def\n");
+    EXPECT_EQ(configText(), "TextEditor=gedit\nLightGradient=typed\nDarkGradient=def\nAdded=1\n");
+    EXPECT_TRUE(log->messages.empty()) << log->all();
+}
+
+// Now unreadable in full, the file is left as it is now, as at start.
+TEST_F(settingsTest, aFileThatCantBeReadInFullAtExitIsLeftAsItIsNow)
+{
+    writeConfig("LightGradient=abc\n");
+    openDialog();
+    const std::string broken("LightGradient=a\0b\nAdded=1\n", 25);
+    writeConfig(broken);
+    closeDialog();
+    EXPECT_EQ(configText(), broken);
+    EXPECT_NE(log->all().find("was left unchanged"), std::string::npos) << log->all();
+}
+
+// A ramp of config.ini with a control character gives way to the built-in one,
+// with a warning naming the file, the line and the key.
+TEST_F(settingsTest, rampsWithControlCharactersGiveWayToTheBuiltInOnes)
+{
+    writeConfig("TextEditor=\nLightGradient=a\x1B[2J\nDarkGradient=ok\n");
+    openDialog();
+    EXPECT_EQ(text(1041), lightDefault);
+    EXPECT_EQ(text(1040), "ok");
+    EXPECT_NE(log->all().find("'config.ini', line 2: LightGradient holds a control character (^[)"), std::string::npos)
+        << log->all();
+    closeDialog();
 }
 
 // Lines the store cannot use: no toolkit assertion (the test's handler fails

@@ -5,7 +5,12 @@ with the command's exit code. The terminal is raw, so line ends are not
 rewritten. Standard input and error are passed through, unless --tty-stdin
 puts standard input on the terminal as well.
 
-Usage: ptyRun.py [--tty-stdin] COLUMNS LINES COMMAND [ARGUMENT...]
+--answer=TEXT plays a terminal asked for its background colour: standard
+input is on the terminal too, and when the command writes the question, the
+terminal answers TEXT (Python escapes such as \\x1b and \\a are read) and
+the question is left out of the copy. --answer= answers nothing.
+
+Usage: ptyRun.py [--tty-stdin | --answer=TEXT] COLUMNS LINES COMMAND [ARGUMENT...]
 """
 import fcntl
 import os
@@ -15,9 +20,15 @@ import sys
 import termios
 import tty
 
+QUESTION = b"\x1b]11;?\x1b\\\x1b[c"  # the background colour, then the attributes
+
 
 def main(arguments):
     ttyStdin = arguments[:1] == ["--tty-stdin"]
+    answer = None
+    if arguments[0].startswith("--answer="):
+        answer = arguments[0][len("--answer="):].encode("latin-1").decode("unicode_escape").encode("latin-1")
+        ttyStdin = True
     if ttyStdin:
         arguments = arguments[1:]
     columns, lines, command = int(arguments[0]), int(arguments[1]), arguments[2:]
@@ -44,6 +55,10 @@ def main(arguments):
         if not chunk:
             break
         written += chunk
+        if answer is not None and QUESTION in written:
+            written = written.replace(QUESTION, b"", 1)
+            os.write(master, answer)
+            answer = None
     _, status = os.waitpid(child, 0)
     sys.stdout.buffer.write(written)
     return os.waitstatus_to_exitcode(status)

@@ -11,6 +11,8 @@ work="$(mktemp -d /tmp/tessarine-tool-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
+# They size art for a pipe or a file; the rows below that want them set them.
+unset COLUMNS LINES
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -234,6 +236,65 @@ expect_exit 0 "a file from a terminal gets the dialog's size" "${pty[@]}" 80 24 
 [ "$(art_size landscape.txt)" = "120x45" ] || fail "a file from a terminal: art of $(art_size landscape.txt)"
 expect_exit 0 "several pictures on a terminal" "${pty[@]}" 80 24 "$tool" landscape.png portrait.png
 [ "$(tr -d '\r' < "$work/stdout" | grep -c '^==> ')" -eq 2 ] || fail "several on a terminal: $(head -c 300 "$work/stdout")"
+! grep -q $'\x1b]11' "$work/stdout" || fail "the terminal was asked its colour with standard input elsewhere"
+
+# Sizes in a pipe or a file: COLUMNS and LINES size it as a terminal's would,
+# a size given wins, and --columns counts terminal columns. Rows: variables,
+# options, output (- for standard output), art as columns x lines.
+pipe_sizes=("COLUMNS=41||-|40x15" "COLUMNS=80 LINES=10||-|26x9" "COLUMNS=80 LINES=10||art.txt|26x9"
+            "COLUMNS=wide||-|120x45" "LINES=10||-|120x45" "COLUMNS=80|-w 10|-|20x7" "COLUMNS=80|-H 5|-|14x5"
+            "|--columns=40|-|40x15" "|--columns=41|-|40x15" "COLUMNS=200|--columns=41|-|40x15")
+for row in "${pipe_sizes[@]}"; do
+  IFS='|' read -r variables options output want <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 0 "$variables $options into $output" env $variables "$tool" $options -o "$output" landscape.png
+  [ "$output" = - ] || mv "$output" "$work/stdout"
+  [ "$(art_size "$work/stdout")" = "$want" ] ||
+    fail "$variables $options into $output: art of $(art_size "$work/stdout"), expected $want"
+done
+# Wide characters take two columns: the art fits a terminal's 80, and COLUMNS.
+widest_line() { python3 -c '
+import sys, unicodedata
+lines = open(sys.argv[1], encoding="utf-8").read().replace("\r", "").split("\n")
+print(max(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line) for line in lines))' "$1"; }
+cjk=(--light=漢字かな --dark=日本語)
+expect_exit 0 "wide ramp on a terminal" "${pty[@]}" 80 24 env -u COLUMNS "$tool" "${cjk[@]}" landscape.png
+[ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp on a terminal: $(widest_line "$work/stdout") columns"
+expect_exit 0 "wide ramp in 81 columns" env COLUMNS=81 "$tool" "${cjk[@]}" landscape.png
+[ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp with COLUMNS=81: $(widest_line "$work/stdout") columns"
+expect_exit 0 "wide ramp, --columns" "$tool" "${cjk[@]}" --columns=83 landscape.png
+[ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp, --columns=83: $(widest_line "$work/stdout") columns"
+# Sizes that cannot be: refused before anything is read, naming the option.
+refusals=("--width=0|--width" "-w -3|--width" "--height=0|--height" "-H abc|--height" "-H 2.5|--height"
+          "--columns=0|--columns" "--columns=-1|--columns" "--columns=x|--columns"
+          "--columns=3 ${cjk[0]}|--columns=3 is narrower" "--columns=40 -w 20|--columns and --width")
+for row in "${refusals[@]}"; do
+  IFS='|' read -r options message <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 2 "$options" "$tool" $options landscape.png
+  grep -q -- "$message" "$work/stderr" && [ ! -s "$work/stdout" ] || fail "$options: $(cat "$work/stderr")"
+done
+
+# The terminal's background: asked when the art goes to the terminal that
+# standard input is; dense characters for the bright pixel on a dark one.
+# Rows: the terminal's answer, options, the art of black and white.
+dark='\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?62;22c'
+light='\x1b]11;rgb:ffff/ffff/ffff\a\x1b[?62;22c'
+backgrounds=("$dark|| #" "$light||# " '\x1b]11;rgb:1e/1e/1e\a\x1b[?62c|| #' '\x1b[?62c||# ' "||# "
+             '\x1b]11;rgb:zz\a\x1b[?62c||# ' "$dark|--invert| #" "$dark|--page=light|# " "$light|--page=dark| #"
+             "$dark|--page=auto| #" "$dark|--light=ab --dark=XY|Xb" "$dark|--gradient=default|# ")
+for row in "${backgrounds[@]}"; do
+  IFS='|' read -r answer options want <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" $options -w 1 -H 1 bw.png
+  [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
+    fail "background $answer $options: '$(cat -v "$work/stdout")', expected '$want'"
+done
+expect_exit 0 "html asks nothing" "${pty[@]}" --answer="$dark" 80 24 "$tool" --format=html -w 1 -H 1 bw.png
+grep -q "rgb(0,0,0)\|RGB(0,0,0)" "$work/stdout" && ! grep -q $'\x1b]11' "$work/stdout" || fail "html on a terminal: $(cat -v "$work/stdout")"
+expect_exit 2 "--invert against --page=light" "$tool" --invert --page=light bw.png
+expect_exit 2 "an unknown page" "$tool" --page=grey bw.png
+grep -q -- "--page is dark, light or auto, not 'grey'" "$work/stderr" || fail "--page=grey: $(cat "$work/stderr")"
 
 # Colour: the escapes' depth from the terminal's variables unless --colors
 # says; one escape per change of colour and a reset per line.
@@ -332,7 +393,59 @@ wait "$copying" 2>/dev/null
 # Headers never carry a name's control characters to the terminal.
 cp bw.png "$(printf 'a\033[2Jb.png')"
 expect_exit 0 "a header of a name with an escape" "$tool" -w 1 -H 1 "$(printf 'a\033[2Jb.png')" red.png
-grep -q '^==> a?\[2Jb.png <==' "$work/stdout" || fail "header: $(cat -v "$work/stdout")"
+grep -qF '==> a^[[2Jb.png <==' "$work/stdout" || fail "header: $(cat -v "$work/stdout")"
+
+# Automatic levels: a dull picture's art runs along both ramps from end to
+# end; each picture's cutoffs, passed by hand, give the same art; cutoffs
+# given win. Pictures: low contrast, a normal one, one already full range.
+convert -size 200x100 gradient:'rgb(100,100,100)-rgb(150,150,150)' dull.png
+convert -size 200x100 plasma:fractal -seed 5 -blur 0x2 normal.png
+convert -size 200x100 gradient:white-black full.png
+for picture in dull.png normal.png full.png; do
+  expect_exit 0 "--auto-levels on $picture" "$tool" --auto-levels -w 30 "$picture"
+  levels="$(sed -n "s/^tessarine-convert: '$picture': \(--lower=[0-9]* --median=[0-9]* --upper=[0-9]*\)$/\1/p" "$work/stderr")"
+  [ -n "$levels" ] && [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "--auto-levels on $picture said: $(cat "$work/stderr")"
+  mv "$work/stdout" "$work/automatic"
+  # shellcheck disable=SC2086
+  expect_exit 0 "$picture with $levels" "$tool" $levels -w 30 "$picture"
+  cmp -s "$work/stdout" "$work/automatic" || fail "$picture: $levels by hand gives other art than --auto-levels"
+done
+# As many lines as the picture has grey levels, so that every level shows.
+expect_exit 0 "--auto-levels on a dull picture" "$tool" --auto-levels -w 30 -H 60 dull.png
+for character in '#' '$' '*' ' '; do
+  grep -qF -- "$character" "$work/stdout" || fail "--auto-levels: no '$character' in the dull picture's art"
+done
+expect_exit 0 "a dull picture without" "$tool" -w 30 -H 60 dull.png
+! grep -qF '#' "$work/stdout" || fail "the dull picture reaches the dark ramp's end even without --auto-levels"
+expect_exit 0 "a cutoff given wins" "$tool" --auto-levels --lower=120 -w 30 dull.png
+grep -q -- "'dull.png': --lower=120 --median=12[1-9] --upper=1[2-4][0-9]$" "$work/stderr" || fail "--lower=120: $(cat "$work/stderr")"
+expect_exit 2 "cutoffs given that leave no room" "$tool" --auto-levels --median=0 dull.png
+grep -q "leave no room" "$work/stderr" || fail "--auto-levels --median=0: $(cat "$work/stderr")"
+
+# The command line itself: one line for an option it does not know, value
+# placeholders that say what goes there, and --colours as --colors.
+options=("--colour=16|unknown option '--colour'" "-x|unknown option '-x'" "--width|option '--width' requires a value")
+for row in "${options[@]}"; do
+  IFS='|' read -r option message <<<"$row"
+  expect_exit 2 "$option" "$tool" bw.png "$option"
+  [ "$(cat "$work/stderr")" = "tessarine-convert: $message; --help shows how to use the converter." ] ||
+    fail "$option: $(cat "$work/stderr")"
+done
+expect_exit 0 "--colours" "$tool" --format=ansi --colours=256 -w 1 -H 1 red.png
+[ "$(cat -v "$work/stdout")" = "^[[38;5;196m&&^[[0m" ] || fail "--colours=256: $(cat -v "$work/stdout")"
+expect_exit 0 "--help" "$tool" --help
+! grep -q "<str>" "$work/stdout" && grep -q -- "--width=<N>" "$work/stdout" && grep -q -- "-g <NAME|FILE>" "$work/stdout" ||
+  fail "--help placeholders: $(head -n 3 "$work/stdout")"
+
+# Every example of the manual page runs as written.
+mkdir manpage
+cp landscape.png manpage/picture.png; convert landscape.png manpage/picture.jpg; cp bw.png red.png manpage/
+while IFS= read -r example; do
+  (cd manpage && PATH="$(dirname "$tool"):$PATH" bash -c "set -o pipefail; $example" </dev/null >/dev/null 2>"$work/stderr") ||
+    fail "manual page example fails: $example: $(cat "$work/stderr")"
+done < <(awk '/^\.EX/ { inside = 1; next } /^\.EE/ { inside = 0 } inside' "$source_root/docs/man/tessarine-convert.1" |
+         sed 's/\\-/-/g')
+[ -f manpage/picture.txt ] && [ -f manpage/page.html ] && [ -f manpage/out/red.txt ] || fail "manual page examples wrote: $(ls -R manpage)"
 
 # The README's command-line section: the sample's output is the real one, and
 # every example runs as written.
@@ -351,6 +464,35 @@ while IFS= read -r example; do
     fail "README example fails: $example: $(cat "$work/stderr")"
 done < <(grep -E '^    (tessarine-convert|cat|mkdir) ' <<<"$section")
 [ -f readme/photo.txt ] && grep -q $'\x1b\\[38;5;' readme/photo.ans && [ -f readme/page.html ] && [ -f readme/art/a.txt ] || fail "README examples wrote: $(ls -R readme)"
+
+# Across machines: the README's GNU parallel command line against this
+# machine alone (-S :) converts a folder tree as runs of one picture with
+# -j 1 do, and a picture that fails leaves one line naming it and no art.
+parallel_line="$(grep -E '^    find .*\| parallel ' "$readme" | sed -e 's/^    //' -e 's/ -S [^ ]* / -S : /')"
+[ -n "$parallel_line" ] || fail "no GNU parallel command line in the README"
+mkdir -p tree/photos/2024 "tree/photos/old ones" parallel-home
+touch parallel-home/will-cite
+convert landscape.png tree/photos/2024/landscape.jpg
+convert portrait.png "tree/photos/old ones/a portrait.jpg"
+convert dull.png tree/photos/dull.jpg
+cp broken.png tree/photos/broken.jpg
+(cd tree && PATH="$(dirname "$tool"):$PATH" PARALLEL_HOME="$work/parallel-home" bash -c "$parallel_line" \
+   >"$work/stdout" 2>"$work/stderr")
+status=$?
+grep -v "^parallel: Warning: --transferfile ignored as there are no remote" "$work/stderr" > "$work/messages"
+[ "$status" -eq 1 ] && [ "$(cat "$work/messages")" = \
+  "tessarine-convert: './photos/broken.jpg' is not a picture in any format this program reads." ] ||
+  fail "parallel: status $status, messages: $(cat "$work/stderr")"
+[ ! -e tree/photos/broken.txt ] || fail "parallel: art for the broken picture"
+reference="${parallel_line#*--cleanup }"
+reference="${reference/tessarine-convert/tessarine-convert -j 1}"
+reference="${reference//\{.\}.txt/\"\$1\"}"
+reference="${reference//\{\}/\"\$2\"}"
+while IFS= read -r picture; do
+  PATH="$(dirname "$tool"):$PATH" bash -c "$reference" reference "$work/one.txt" "$picture" 2>/dev/null
+  [ -s "${picture%.jpg}.txt" ] && cmp -s "${picture%.jpg}.txt" "$work/one.txt" ||
+    fail "parallel: the art of '$picture' differs from a run of its own"
+done < <(find tree -name '*.jpg' ! -name broken.jpg)
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -135,6 +135,11 @@ done <<EOF_CASES
 --format=|text html ansi
 -f |text html ansi
 --colors=t|truecolor
+--colours=2|256
+--page=|dark light auto
+--colu|--columns=
+--columns |
+--au|--auto-levels
 --gradient |${presets[*]} picture.png
 --output pic|picture.png
 --width=3 pic|picture.png

@@ -31,6 +31,34 @@ TEST(terminalSize, theTerminalsOwnSizeThenTheVariablesThen80By24)
     }
 }
 
+// Art for a file or a pipe fits COLUMNS and LINES only when COLUMNS is set.
+TEST(terminalSize, variablesSizeAFileOrPipe)
+{
+    struct row {
+        const char* name;
+        const char* columns;
+        const char* lines;
+        bool sized;
+        long expectedColumns, expectedLines;
+    };
+    const row cases[] = {
+        {"both", "100", "30", true, 100, 30},
+        {"columnsAlone", "100", nullptr, true, 100, 1'000'000'000},
+        {"linesAlone", nullptr, "30", false, 0, 0},
+        {"columnsNotANumber", "wide", "30", false, 0, 0},
+        {"columnsZero", "0", "30", false, 0, 0},
+        {"linesNotANumber", "100", "tall", true, 100, 1'000'000'000},
+    };
+    for (const row& c : cases) {
+        const std::optional<terminalArea> area = areaOfVariables(c.columns, c.lines);
+        ASSERT_EQ(area.has_value(), c.sized) << c.name;
+        if (!area)
+            continue;
+        EXPECT_EQ(area->columns, c.expectedColumns) << c.name;
+        EXPECT_EQ(area->lines, c.expectedLines) << c.name;
+    }
+}
+
 TEST(terminalSize, aFileOrPipeIsNoTerminal)
 {
     int ends[2];

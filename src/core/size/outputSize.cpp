@@ -40,3 +40,13 @@ artSize chooseArtSize(const sizeRequest& request, int pictureWidth, int pictureH
     return artSize{defaultWidthCharacters,
                    heightLinesFor(defaultWidthCharacters, pictureWidth, pictureHeight)};
 }
+
+long charactersWithin(long columns, int cellColumns)
+{
+    return columns / (2L * std::max(cellColumns, 1));
+}
+
+terminalArea inCells(const terminalArea& area, int cellColumns)
+{
+    return terminalArea{area.columns / std::max(cellColumns, 1), area.lines};
+}

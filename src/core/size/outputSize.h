@@ -14,7 +14,7 @@ struct terminalArea {
 struct sizeRequest {
     std::optional<long> width;            // characters
     std::optional<long> height;           // lines
-    std::optional<terminalArea> terminal; // set when the art is shown on a terminal
+    std::optional<terminalArea> terminal; // the area to fit, in cells (see inCells) and lines
 };
 
 struct artSize {
@@ -31,3 +31,11 @@ constexpr long defaultWidthCharacters = 60;
 // last terminal line for the prompt, at least 1 x 1. None elsewhere: width
 // 60 and the height that follows, as the dialog writes.
 artSize chooseArtSize(const sizeRequest& request, int pictureWidth, int pictureHeight);
+
+// The most characters whose lines (two cells each) fit in `columns` terminal
+// columns when every cell takes `cellColumns` of them (columnWidth.h).
+long charactersWithin(long columns, int cellColumns);
+
+// A terminal's area counted in cells of `cellColumns` columns each, as
+// chooseArtSize counts it.
+terminalArea inCells(const terminalArea& area, int cellColumns);

@@ -8,10 +8,15 @@ namespace {
 
 const std::string_view gradientMarker = "#GRADIENT_FILE";
 
-// The text ends at the first NUL or Ctrl-Z, and CR LF counts as one LF on
-// every platform, whether or not the C library's text mode would do it.
+const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The text as an editor shows it: a byte-order mark before it is not part of
+// it, CR LF and a lone CR are line ends like LF (whatever editor or system
+// saved the file), and it ends at the first NUL or Ctrl-Z.
 std::string plainText(std::string_view bytes)
 {
+    if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark)
+        bytes.remove_prefix(byteOrderMark.size());
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -20,8 +25,17 @@ std::string plainText(std::string_view bytes)
             break;
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             continue;
-        text += c;
+        text += c == '\r' ? '\n' : c;
     }
+    return text;
+}
+
+// Editors end a file's last line with a line end: it closes the dark ramp
+// and is not part of it.
+std::string_view withoutFinalLineEnd(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -50,13 +64,14 @@ gradientPair parseGradientFile(std::string_view bytes)
     };
 
     if (firstLine(text) != gradientMarker)
-        return gradientPair{"*", characters(text)};
+        return gradientPair{"*", characters(withoutFinalLineEnd(text))};
 
     const std::string_view rest = afterFirstLine(text);
-    return gradientPair{characters(firstLine(rest)), characters(afterFirstLine(rest))};
+    return gradientPair{characters(firstLine(rest)), characters(withoutFinalLineEnd(afterFirstLine(rest)))};
 }
 
 bool isGradientFile(std::string_view bytes)
 {
-    return firstLine(plainText(bytes.substr(0, gradientMarker.size() + 2))) == gradientMarker;
+    const std::size_t enough = byteOrderMark.size() + gradientMarker.size() + 2;
+    return firstLine(plainText(bytes.substr(0, enough))) == gradientMarker;
 }

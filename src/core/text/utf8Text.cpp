@@ -77,3 +77,41 @@ std::string latin1ToUtf8(std::string_view bytes)
     }
     return out;
 }
+
+std::size_t findControlCharacter(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        if (b < 0x20 || b == 0x7F)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+std::string controlCharacterName(char32_t control)
+{
+    std::string name = control >= 0x80 ? "M-" : "";
+    const char32_t low = control & 0x7F;
+    name += '^';
+    name += low == 0x7F ? '?' : static_cast<char>(low + 0x40);
+    return name;
+}
+
+std::string escapeControlCharacters(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        const bool c1 = b == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+        if (b < 0x20 || b == 0x7F) {
+            shown += controlCharacterName(b);
+        } else if (c1) {
+            shown += controlCharacterName(static_cast<unsigned char>(text[++at]));
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
+}

@@ -22,3 +22,18 @@ bool isValidUtf8(std::string_view text);
 
 // Reads each byte as the Latin-1 character of that value; returns UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
+
+// The first C0 control character (bytes 0x00 to 0x1F) or DEL in the text, or
+// std::string_view::npos. Ramps may hold none: a line break would break the
+// art's lines, and ESC or BEL would be obeyed by the terminal that shows it.
+std::size_t findControlCharacter(std::string_view text);
+
+// How a control character is shown, as `cat -v` shows it: "^[" for ESC,
+// "^?" for DEL, "M-^[" for the C1 character U+009B.
+std::string controlCharacterName(char32_t control);
+
+// The text with every control character (C0, DEL, and the C1 characters
+// U+0080 to U+009F, which some terminals obey too) shown as
+// controlCharacterName shows it, so that a file name can be shown on a
+// terminal without being obeyed. Bytes that are not UTF-8 are kept.
+std::string escapeControlCharacters(std::string_view text);

@@ -32,7 +32,8 @@ TEST(gradientFile, lineStructure)
         {"marker and a line without LF", "#GRADIENT_FILE\n*+~-. ", "*+~-. ", "*+~-. "},
         {"marker, line, LF", "#GRADIENT_FILE\nab\n", "ab", ""},
         {"default ramps", "#GRADIENT_FILE\n*+~-. \n#RP&$", "*+~-. ", "#RP&$"},
-        {"final LF stays in dark", "#GRADIENT_FILE\nab\ncd\n", "ab", "cd\n"},
+        {"final line end closes the dark ramp", "#GRADIENT_FILE\nab\ncd\n", "ab", "cd"},
+        {"only one final line end is dropped", "#GRADIENT_FILE\nab\ncd\n\n", "ab", "cd\n"},
         {"more lines go to dark", "#GRADIENT_FILE\nab\ncd\nef\n\ngh", "ab", "cd\nef\n\ngh"},
         {"empty light ramp", "#GRADIENT_FILE\n\ncd", "", "cd"},
         {"trailing spaces of light kept", "#GRADIENT_FILE\n*+  \n# ", "*+  ", "# "},
@@ -59,10 +60,11 @@ TEST(gradientFile, anyOtherFileGivesStarAndTheWholeText)
         {"marker with trailing space", "#GRADIENT_FILE \nab\ncd", "*", "#GRADIENT_FILE \nab\ncd"},
         {"marker with leading space", " #GRADIENT_FILE\nab", "*", " #GRADIENT_FILE\nab"},
         {"marker prefix only", "#GRADIENT_FIL\nab", "*", "#GRADIENT_FIL\nab"},
-        {"byte-order mark", "\xEF\xBB\xBF#GRADIENT_FILE\nab\ncd", "*", "\xEF\xBB\xBF#GRADIENT_FILE\nab\ncd"},
-        {"marker ended by a lone CR", "#GRADIENT_FILE\rab\rcd", "*", "#GRADIENT_FILE\rab\rcd"},
-        {"plain text with CR LF", "hello\r\nworld\r\n", "*", "hello\nworld\n"},
-        {"image header", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "*", "\xC2\x89PNG\n"},
+        {"byte-order mark inside the marker line", "#\xEF\xBB\xBFGRADIENT_FILE\nab", "*", "#\xEF\xBB\xBFGRADIENT_FILE\nab"},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF#GRADIENT_FILE\nab", "*", "\xEF\xBB\xBF#GRADIENT_FILE\nab"},
+        {"plain text with CR LF", "hello\r\nworld\r\n", "*", "hello\nworld"},
+        {"one line of text and its line end", "abc\n", "*", "abc"},
+        {"image header", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "*", "\xC2\x89PNG"},
     };
     for (const gradientCase& c : cases)
         expectParsed(c);
@@ -71,20 +73,22 @@ TEST(gradientFile, anyOtherFileGivesStarAndTheWholeText)
 TEST(gradientFile, lineEndsAndEndOfText)
 {
     const gradientCase cases[] = {
-        {"CR LF folded", "#GRADIENT_FILE\r\nab\r\ncd\r\nef\r\n", "ab", "cd\nef\n"},
-        {"lone CR is a character", "#GRADIENT_FILE\na\rb\nc\rd\r", "a\rb", "c\rd\r"},
-        {"CR before CR LF", "#GRADIENT_FILE\nab\r\r\ncd", "ab\r", "cd"},
+        {"CR LF folded", "#GRADIENT_FILE\r\nab\r\ncd\r\nef\r\n", "ab", "cd\nef"},
+        {"lone CR is a line end", "#GRADIENT_FILE\rab\rcd\r", "ab", "cd"},
+        {"line ends mixed", "#GRADIENT_FILE\ra\r\nb\nc\r", "a", "b\nc"},
+        {"CR before CR LF is two line ends", "#GRADIENT_FILE\nab\r\r\ncd", "ab", "\ncd"},
+        {"byte-order mark skipped", "\xEF\xBB\xBF#GRADIENT_FILE\r\nab\r\ncd\r\n", "ab", "cd"},
         {"NUL ends the text", "#GRADIENT_FILE\nab\ncd\0ef\ngh"s, "ab", "cd"},
         {"NUL on the marker line", "#GRADIENT_FILE\0\nab\ncd"s, "#GRADIENT_FILE", "#GRADIENT_FILE"},
         {"Ctrl-Z ends the text", "#GRADIENT_FILE\nab\x1A" "\ncd", "ab", "ab"},
-        {"CR cut from its LF", "#GRADIENT_FILE\nab\r\0\ncd"s, "ab\r", "ab\r"},
+        {"CR cut from its LF", "#GRADIENT_FILE\nab\r\0\ncd"s, "ab", ""},
         {"text ends before the marker is whole", "#GRADIENT\0_FILE\nab"s, "*", "#GRADIENT"},
     };
     for (const gradientCase& c : cases)
         expectParsed(c);
 }
 
-TEST(gradientFile, lfAndCrLfLoadIdentically)
+TEST(gradientFile, lfCrLfCrAndByteOrderMarkLoadIdentically)
 {
     const std::string lfFiles[] = {
         "#GRADIENT_FILE\n",
@@ -94,13 +98,17 @@ TEST(gradientFile, lfAndCrLfLoadIdentically)
         "no marker\n",
     };
     for (const std::string& lf : lfFiles) {
-        std::string crlf;
-        for (char c : lf)
+        std::string crlf, cr;
+        for (char c : lf) {
             crlf += c == '\n' ? "\r\n" : std::string(1, c);
+            cr += c == '\n' ? '\r' : c;
+        }
         const gradientPair a = parseGradientFile(lf);
-        const gradientPair b = parseGradientFile(crlf);
-        EXPECT_EQ(a.light, b.light) << lf;
-        EXPECT_EQ(a.dark, b.dark) << lf;
+        for (const std::string& other : {crlf, cr, "\xEF\xBB\xBF" + lf}) {
+            const gradientPair b = parseGradientFile(other);
+            EXPECT_EQ(a.light, b.light) << lf;
+            EXPECT_EQ(a.dark, b.dark) << lf;
+        }
     }
 }
 
@@ -135,8 +143,11 @@ TEST(gradientFile, recognisedByItsFirstLineAsTheParserReadsIt)
         {"#GRADIENT_FILE\r\nab", true},
         {"#GRADIENT_FILE\0junk"s, true},
         {"#GRADIENT_FILE\x1A", true},
-        {"#GRADIENT_FILE\r\r\nab", false},
-        {"#GRADIENT_FILE\rab", false},
+        {"#GRADIENT_FILE\r\r\nab", true},
+        {"#GRADIENT_FILE\rab", true},
+        {"\xEF\xBB\xBF#GRADIENT_FILE\r\nab", true},
+        {"\xEF\xBB\xBF#GRADIENT_FILE", true},
+        {"\xEF\xBB#GRADIENT_FILE", false},
         {"#GRADIENT_FILE \nab", false},
         {"#GRADIENT_FIL", false},
         {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, false},

@@ -60,3 +60,36 @@ TEST(utf8Text, latin1)
 {
     EXPECT_EQ(latin1ToUtf8("ab\xE9\xFF\x80"), "ab\xC3\xA9\xC3\xBF\xC2\x80");
 }
+
+TEST(utf8Text, controlCharactersFoundInRamps)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", std::string::npos},
+        {"*+~-. ", std::string::npos},
+        {"\xE2\x96\x88\xC2\x9B", std::string::npos}, // C1 is a Latin-1 ramp's business, not refused
+        {"ab\x1B[2J", 2},
+        {"\x07", 0},
+        {"cd\n", 2},
+        {"a\tb", 1},
+        {"ab\x7F", 2},
+        {std::string("a\0b", 3), 1},
+    };
+    for (const auto& [text, at] : cases)
+        EXPECT_EQ(findControlCharacter(text), at) << text;
+}
+
+TEST(utf8Text, controlCharactersEscapedAsCatShowsThem)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.png", "plain.png"},
+        {"evil\x1B]0;PWNED\x07\x1B[2J.png", "evil^[]0;PWNED^G^[[2J.png"},
+        {"cr\rlf\n.png", "cr^Mlf^J.png"},
+        {"del\x7F", "del^?"},
+        {"csi\xC2\x9B" "2J", "csiM-^[2J"},
+        {"n\xC2\xA0" "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88", "n\xC2\xA0" "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88"},
+        {"stray \xC2", "stray \xC2"},
+        {"latin1 \xE9", "latin1 \xE9"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(escapeControlCharacters(text), shown) << text;
+}

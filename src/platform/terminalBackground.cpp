@@ -1,0 +1,208 @@
+// The background colour question (OSC 11) and its answer, read with the
+// terminal quiet for at most the wait; see terminalBackground.h.
+#include "platform/terminalBackground.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The colour question, then the attributes question that ends the answers.
+constexpr std::string_view question = "\033]11;?\033\\\033[c";
+constexpr std::string_view colourAnswerStart = "\033]11;";
+// Longer than any answer a terminal gives: past it, the bytes are something else.
+constexpr std::size_t longestAnswer = 128;
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// A channel of one to four hexadecimal digits, as a fraction of its largest value.
+std::optional<double> channelOf(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 4)
+        return std::nullopt;
+    unsigned value = 0;
+    for (const char digit : digits) {
+        const char lowered = char(digit | 0x20);
+        if (digit >= '0' && digit <= '9')
+            value = value * 16 + unsigned(digit - '0');
+        else if (lowered >= 'a' && lowered <= 'f')
+            value = value * 16 + unsigned(lowered - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    return double(value) / double((1u << (4 * digits.size())) - 1);
+}
+
+// The answer's text between its start and its end.
+std::optional<std::string_view> colourText(std::string_view answer)
+{
+    if (answer.substr(0, colourAnswerStart.size()) != colourAnswerStart)
+        return std::nullopt;
+    answer.remove_prefix(colourAnswerStart.size());
+    if (!answer.empty() && answer.back() == '\a')
+        answer.remove_suffix(1);
+    else if (answer.size() >= 2 && answer.substr(answer.size() - 2) == "\033\\")
+        answer.remove_suffix(2);
+    else
+        return std::nullopt;
+    return answer;
+}
+
+// Whether the quiet terminal's input has a byte to read within `wait`.
+bool readable(int fd, std::chrono::milliseconds wait)
+{
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const int found = poll(&ready, 1, int(std::max<long long>(0, wait.count())));
+        if (found < 0 && errno == EINTR)
+            continue;
+        return found > 0 && (ready.revents & POLLIN);
+    }
+}
+
+// The terminal's settings while it answers: no echo of the answer on the
+// screen, and each byte delivered as it comes rather than by lines.
+class quietTerminal {
+public:
+    explicit quietTerminal(int fd) : terminal(fd)
+    {
+        if (tcgetattr(terminal, &saved) != 0)
+            return;
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
+        quiet.c_cc[VMIN] = 1;
+        quiet.c_cc[VTIME] = 0;
+        ok = tcsetattr(terminal, TCSANOW, &quiet) == 0;
+    }
+    ~quietTerminal()
+    {
+        if (ok)
+            tcsetattr(terminal, TCSANOW, &saved); // what came stays queued
+    }
+    quietTerminal(const quietTerminal&) = delete;
+    quietTerminal& operator=(const quietTerminal&) = delete;
+    bool isQuiet() const { return ok; }
+
+private:
+    int terminal;
+    termios saved{};
+    bool ok = false;
+};
+
+} // namespace
+
+bool sameTerminal(int inputFd, int outputFd)
+{
+    struct stat in, out;
+    return isatty(inputFd) && isatty(outputFd) && fstat(inputFd, &in) == 0 && fstat(outputFd, &out) == 0 &&
+           in.st_rdev == out.st_rdev;
+}
+
+std::optional<backgroundShade> shadeOfAnswer(std::string_view answer)
+{
+    std::optional<std::string_view> text = colourText(answer);
+    if (!text)
+        return std::nullopt;
+    // rgb:R/G/B, or rgba:R/G/B/A from a terminal with a translucent background.
+    std::size_t channelCount = 3;
+    if (text->substr(0, 5) == "rgba:") {
+        text->remove_prefix(5);
+        channelCount = 4;
+    } else if (text->substr(0, 4) == "rgb:") {
+        text->remove_prefix(4);
+    } else {
+        return std::nullopt;
+    }
+    double channels[4];
+    for (std::size_t i = 0; i < channelCount; ++i) {
+        const std::size_t slash = text->find('/');
+        const bool last = i + 1 == channelCount;
+        const std::optional<double> channel = channelOf(text->substr(0, slash));
+        if (!channel || last != (slash == std::string_view::npos))
+            return std::nullopt;
+        channels[i] = *channel;
+        text->remove_prefix(last ? text->size() : slash + 1);
+    }
+    // Relative luminance (ITU-R BT.709 weights) against the middle of its range.
+    const double luminance = 0.2126 * channels[0] + 0.7152 * channels[1] + 0.0722 * channels[2];
+    return luminance < 0.5 ? backgroundShade::dark : backgroundShade::light;
+}
+
+std::optional<backgroundShade> backgroundQuery::ask(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    {
+        const quietTerminal quiet(input);
+        if (!quiet.isQuiet() || !writeAll(output, question))
+            return std::nullopt;
+        waiting = true;
+        readAnswers(deadline);
+    }
+    return shadeOfAnswer(colourAnswer);
+}
+
+void backgroundQuery::swallowLateAnswer()
+{
+    if (!waiting)
+        return;
+    const quietTerminal quiet(input);
+    if (!quiet.isQuiet() || (current.empty() && !readable(input, std::chrono::milliseconds(0))))
+        return;
+    // The rest of an answer follows its first bytes closely.
+    readAnswers(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+}
+
+void backgroundQuery::readAnswers(std::chrono::steady_clock::time_point deadline)
+{
+    using std::chrono::milliseconds;
+    while (waiting) {
+        const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(input, left))
+            return;
+        char byte;
+        const ssize_t got = read(input, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        waiting = got == 1 && take(byte);
+    }
+}
+
+// An answer is ESC ] ... ended by BEL or ESC \ (the colour's), or ESC [ ...
+// ended by a letter (the attributes', which comes last and ends them all).
+bool backgroundQuery::take(char byte)
+{
+    current += byte;
+    const std::string_view read = current;
+    if (read[0] != '\033' || read.size() > longestAnswer)
+        return false;
+    if (read.size() < 2)
+        return true;
+    if (read[1] == ']') {
+        const bool ended = read.back() == '\a' || (read.size() > 2 && read.substr(read.size() - 2) == "\033\\");
+        if (ended) {
+            colourAnswer = current;
+            current.clear();
+        }
+        return true;
+    }
+    if (read[1] == '[') {
+        const unsigned char last = static_cast<unsigned char>(read.back());
+        return read.size() == 2 || !(last >= 0x40 && last <= 0x7E);
+    }
+    return false;
+}

@@ -1,0 +1,179 @@
+// The background colour question against a pseudo-terminal whose other end
+// plays the terminal: answering at once, late or never, with either ending,
+// or with something that is not a colour.
+#include "platform/terminalBackground.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string question = "\033]11;?\033\\\033[c";
+const std::string attributes = "\033[?62;22c"; // what every terminal answers last
+
+// A pseudo-terminal: the program's end (`user`) starts as a new terminal
+// does, echoing and gathering lines.
+struct pseudoTerminal {
+    int screen = -1; // the terminal's own end
+    int user = -1;
+    pseudoTerminal()
+    {
+        screen = posix_openpt(O_RDWR | O_NOCTTY);
+        if (screen >= 0 && grantpt(screen) == 0 && unlockpt(screen) == 0)
+            user = open(ptsname(screen), O_RDWR | O_NOCTTY);
+    }
+    ~pseudoTerminal()
+    {
+        close(user);
+        close(screen);
+    }
+    pseudoTerminal(const pseudoTerminal&) = delete;
+    pseudoTerminal& operator=(const pseudoTerminal&) = delete;
+};
+
+// Up to `count` bytes from `fd`, waiting at most `wait` for each.
+std::string readUpTo(int fd, std::size_t count, std::chrono::milliseconds wait)
+{
+    std::string got;
+    pollfd ready{fd, POLLIN, 0};
+    while (got.size() < count && poll(&ready, 1, int(wait.count())) > 0) {
+        char byte;
+        if (read(fd, &byte, 1) != 1)
+            break;
+        got += byte;
+    }
+    return got;
+}
+
+// What is left on the program's end for the shell to read.
+std::string leftForTheShell(int user)
+{
+    termios raw;
+    tcgetattr(user, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(user, TCSANOW, &raw);
+    return readUpTo(user, 1024, 50ms);
+}
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+} // namespace
+
+TEST(terminalBackground, aTerminalAnswersOrNot)
+{
+    using shade = std::optional<backgroundShade>;
+    struct row {
+        const char* what;
+        std::string answer;
+        std::chrono::milliseconds after; // from the question
+        shade expected;
+        std::string left = ""; // for the shell
+        bool late = false;     // the answer comes after the wait, and is swallowed at the end
+    };
+    const auto dark = backgroundShade::dark;
+    const auto light = backgroundShade::light;
+    const row cases[] = {
+        {"dark, ended by ST", "\033]11;rgb:0000/0000/0000\033\\" + attributes, 0ms, dark},
+        {"light, ended by BEL", "\033]11;rgb:ffff/ffff/ffff\a" + attributes, 0ms, light},
+        {"two digits a channel", "\033]11;rgb:1e/1e/2e\a" + attributes, 0ms, dark},
+        {"a little later", "\033]11;rgb:fdf6/e3e3/d0d0\033\\" + attributes, 30ms, light},
+        {"no colour to tell", attributes, 0ms, std::nullopt},
+        {"garbage for a colour", "\033]11;what?\a" + attributes, 0ms, std::nullopt},
+        {"typed after the answers", "\033]11;rgb:0/0/0\a" + attributes + "ls", 0ms, dark, "ls"},
+        {"late", "\033]11;rgb:0000/0000/0000\033\\" + attributes, 130ms, std::nullopt, "", true},
+        {"never", "", 0ms, std::nullopt},
+    };
+    for (const row& c : cases) {
+        pseudoTerminal terminal;
+        ASSERT_GE(terminal.user, 0) << c.what;
+        termios before;
+        ASSERT_EQ(tcgetattr(terminal.user, &before), 0);
+        std::thread screen([&] {
+            const std::string asked = readUpTo(terminal.screen, question.size(), 1000ms);
+            EXPECT_EQ(asked, question) << c.what;
+            std::this_thread::sleep_for(c.after);
+            if (!c.answer.empty()) {
+                EXPECT_EQ(write(terminal.screen, c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
+            }
+        });
+        backgroundQuery query(terminal.user, terminal.user);
+        const auto start = std::chrono::steady_clock::now();
+        const shade got = query.ask();
+        const auto took = std::chrono::steady_clock::now() - start;
+        termios after;
+        ASSERT_EQ(tcgetattr(terminal.user, &after), 0);
+        screen.join();
+        if (c.late)
+            query.swallowLateAnswer();
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_LT(took, 150ms) << c.what;
+        EXPECT_TRUE(sameSettings(before, after)) << c.what;
+        EXPECT_EQ(leftForTheShell(terminal.user), c.left) << c.what;
+    }
+}
+
+// Not a terminal: nothing is asked, nothing waited for.
+TEST(terminalBackground, noQuestionWithoutATerminal)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    backgroundQuery query(in[0], out[1]);
+    EXPECT_EQ(query.ask(), std::nullopt);
+    close(out[1]);
+    EXPECT_EQ(readUpTo(out[0], 64, 0ms), "");
+    EXPECT_FALSE(sameTerminal(in[0], out[1]));
+    for (const int fd : {in[0], in[1], out[0]})
+        close(fd);
+    pseudoTerminal one, other;
+    EXPECT_TRUE(sameTerminal(one.user, one.user));
+    EXPECT_FALSE(sameTerminal(one.user, other.user));
+}
+
+// The colour's answer in the forms terminals give, and what is not one.
+TEST(terminalBackground, shadeOfAnAnswer)
+{
+    struct row {
+        std::string answer;
+        std::optional<backgroundShade> shade;
+    };
+    const auto dark = backgroundShade::dark;
+    const auto light = backgroundShade::light;
+    const row cases[] = {
+        {"\033]11;rgb:0000/0000/0000\033\\", dark},
+        {"\033]11;rgb:FFFF/FFFF/FFFF\a", light},
+        {"\033]11;rgb:f/f/f\a", light},
+        {"\033]11;rgb:fff/fff/fff\a", light},
+        {"\033]11;rgba:ffff/ffff/ffff/0000\a", light}, // the alpha does not count
+        {"\033]11;rgba:ffff/ffff/ffff\a", std::nullopt},
+        {"\033]11;rgb:ffff/ffff/ffff/ffff\a", std::nullopt},
+        {"\033]11;rgb:0000/bbbb/0000\a", light}, // green weighs most
+        {"\033]11;rgb:ffff/0000/ffff\a", dark},
+        {"\033]11;rgb:7f7f/7f7f/7f7f\a", dark},
+        {"\033]11;rgb:8080/8080/8080\a", light},
+        {"\033]11;rgb:ffff/ffff\a", std::nullopt},
+        {"\033]11;rgb:fffff/ffff/ffff\a", std::nullopt},
+        {"\033]11;rgb:gg/gg/gg\a", std::nullopt},
+        {"\033]11;rgb://\a", std::nullopt},
+        {"\033]11;rgb:0/0/0", std::nullopt}, // not ended
+        {"\033]10;rgb:0/0/0\a", std::nullopt}, // the foreground's
+        {"", std::nullopt},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(shadeOfAnswer(c.answer), c.shade) << c.answer.substr(1);
+}
