@@ -144,7 +144,7 @@ void textConversion(benchmark::State& state)
         [&] {
             const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
             cutoffSet cutoffs{0, 100, 256};
-            writeTextArt(pixelGridOf(working), columns, rows, cutoffs, light, dark, sink);
+            benchmark::DoNotOptimize(writeTextArt(pixelGridOf(working), columns, rows, cutoffs, light, dark, sink));
         },
         [&] {
             const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
@@ -167,16 +167,16 @@ void htmlConversion(benchmark::State& state, bool withScaling)
     const cutoffSet cutoffs{30, 100, 220};
     const wxImage prepared = makeWorkingCopy(sourcePicture(), columns, rows);
     stringSink page;
-    writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, page);
+    benchmark::DoNotOptimize(writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, page));
     discardSink sink;
     const double pageMedian = measureAgainstFloor(
         state,
         [&] {
             if (withScaling) {
                 const wxImage working = makeWorkingCopy(sourcePicture(), columns, rows);
-                writeHtmlPage(pixelGridOf(working), columns, rows, cutoffs, sink);
+                benchmark::DoNotOptimize(writeHtmlPage(pixelGridOf(working), columns, rows, cutoffs, sink));
             } else {
-                writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, sink);
+                benchmark::DoNotOptimize(writeHtmlPage(pixelGridOf(prepared), columns, rows, cutoffs, sink));
             }
         },
         [&] {
@@ -223,9 +223,10 @@ void colourTextConversion(benchmark::State& state)
     for (auto _ : state) {
         cutoffSet cutoffs;
         if (state.range(1) < 0)
-            writeTextArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark, sink);
+            benchmark::DoNotOptimize(writeTextArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark, sink));
         else
-            writeAnsiArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark, colourDepth(state.range(1)), sink);
+            benchmark::DoNotOptimize(writeAnsiArt(pixelGridOf(prepared), columns, rows, cutoffs, light, dark,
+                                                  colourDepth(state.range(1)), sink));
     }
     const double cells = double(columns) * double(rows);
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);

@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // A small limit keeps each run fast; size bombs are the header checks'
-    // business and are covered by the tests.
-    decodePictureBytes(data, size, std::uint64_t(1) << 20);
+    // business and are covered by the tests. Any outcome is fine here: the
+    // target looks for crashes, not for failures.
+    (void)decodePictureBytes(data, size, std::uint64_t(1) << 20);
     // A grid takes a JPEG or PNG through the streaming decode of the grid
     // decoder, and scales every other picture.
-    decodePictureBytes(data, size, std::uint64_t(1) << 20, gridRequest{37, 23});
+    (void)decodePictureBytes(data, size, std::uint64_t(1) << 20, gridRequest{37, 23});
     return 0;
 }

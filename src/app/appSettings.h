@@ -75,7 +75,7 @@ public:
     // file whole. Refused, with a message that the file was left unchanged,
     // when the file now cannot be read in full or a gradient would make a
     // line the next start could not read. A missing file is written anew.
-    bool save(const wxString& path) const;
+    [[nodiscard]] bool save(const wxString& path) const;
 
 private:
     wxString gradient(const char* key, const char* fallback) const;

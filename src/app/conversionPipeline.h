@@ -37,7 +37,7 @@ class outputTarget {
 public:
     virtual ~outputTarget() = default;
     virtual byteSink* open() = 0;
-    virtual bool commit() = 0;
+    [[nodiscard]] virtual bool commit() = 0;
 };
 
 // A file replaced all or nothing.
@@ -45,7 +45,7 @@ class fileTarget : public outputTarget {
 public:
     explicit fileTarget(const wxString& destination) : path(destination) {}
     byteSink* open() override;
-    bool commit() override;
+    [[nodiscard]] bool commit() override;
 
 private:
     wxString path;
@@ -57,10 +57,10 @@ class standardOutputTarget : public outputTarget, private byteSink {
 public:
     explicit standardOutputTarget(const wxString& name) : shownName(name) {}
     byteSink* open() override { return this; }
-    bool commit() override;
+    [[nodiscard]] bool commit() override;
 
 private:
-    bool write(const char* data, std::size_t size) override;
+    [[nodiscard]] bool write(const char* data, std::size_t size) override;
     wxString shownName;
     bool failed = false;
 };
@@ -74,4 +74,4 @@ enum class conversionStatus {
 
 // Converts the working copy, request.columns x request.rows cells (a null
 // grid reads as black), into `target`.
-conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);
+[[nodiscard]] conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);

@@ -33,19 +33,15 @@ enum class readStatus {
 // Reads the whole file into `bytes` (cleared on failure) and reports nothing,
 // so that the caller can choose its own words, or silence. `error` (may be
 // null) receives the system's error number where there is one, else 0.
-readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit,
-                         int* error = nullptr);
+[[nodiscard]] readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit,
+                                       int* error = nullptr);
 
 // A sentence naming the file and saying what is wrong with it.
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
 
-// The folder of the running program's file, links followed, as bytes; empty
-// when the system does not say. Installed files are found from it.
-std::string runningProgramFolder();
-
 // readSmallFile, with a failure reported once through the log.
-bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit);
+[[nodiscard]] bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit);
 
 // Saves to a file the way an editor does. A symbolic link at the target is
 // followed to the file it leads to, and that file is replaced in one step by
@@ -68,8 +64,8 @@ public:
     atomicFileSink(const atomicFileSink&) = delete;
     atomicFileSink& operator=(const atomicFileSink&) = delete;
     bool isOpen() const { return descriptor >= 0; }
-    bool write(const char* data, std::size_t size) override;
-    bool commit();
+    [[nodiscard]] bool write(const char* data, std::size_t size) override;
+    [[nodiscard]] bool commit();
 
 private:
     enum class ending { missing, entry, openFile };
@@ -109,6 +105,3 @@ struct fileIdentity {
 };
 fileIdentity identityOf(const wxString& name);
 bool isSameFile(const fileIdentity& a, const fileIdentity& b);
-
-// Whether `path` is a regular file this process may execute.
-bool isExecutableFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "app/gradientPresets.h"
 
 #include "app/fileAccess.h"
+#include "platform/programFolder.h"
 #include "platform/textBytes.h"
 
 #include <algorithm>

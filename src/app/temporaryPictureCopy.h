@@ -29,10 +29,10 @@ public:
     // Copies everything `fd` gives, up to `limit` bytes, to a new file of
     // mode 0600 in $TMPDIR, else /tmp. A failure is reported through the log
     // and leaves no file behind.
-    bool copyFrom(int fd, std::uint64_t limit = defaultLimit);
+    [[nodiscard]] bool copyFrom(int fd, std::uint64_t limit = defaultLimit);
 
     // The same for bytes already in memory.
-    bool keep(std::string_view bytes);
+    [[nodiscard]] bool keep(std::string_view bytes);
 
     // The copy's name, empty before a successful copy.
     wxString path() const;

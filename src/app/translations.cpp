@@ -2,6 +2,7 @@
 #include "app/translations.h"
 
 #include "app/fileAccess.h"
+#include "platform/programFolder.h"
 
 #include <wx/translation.h>
 

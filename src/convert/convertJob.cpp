@@ -1,5 +1,6 @@
 #include "convert/convertJob.h"
 
+#include "app/conversionMessages.h"
 #include "app/temporaryPictureCopy.h"
 #include "core/size/outputSize.h"
 #include "platform/textBytes.h"
@@ -10,22 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void reportFailure(conversionStatus status, const wxString& name, const conversionRequest& job)
-{
-    const wxString input = readableName(name);
-    switch (status) {
-    case conversionStatus::gridTooLarge:
-        wxLogError(_("'%s': an output of %ld lines of %ld characters is too large."), input, job.rows, job.columns);
-        break;
-    case conversionStatus::outOfMemory:
-        wxLogError(_("'%s': not enough memory for %ld lines of %ld characters."), input, job.rows, job.columns);
-        break;
-    case conversionStatus::converted:
-    case conversionStatus::outputFailed: // reported by the output itself
-        break;
-    }
-}
 
 // The grid of the picture in `file`, or nothing when it could not be had
 // (already reported).
@@ -158,7 +143,9 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
         loaded->noMemoryForGrid
             ? conversionStatus::outOfMemory
             : convertGrid(pixelGridOf(loaded->pixels), job, *target);
-    reportFailure(status, shownNameOf(input), job);
+    if (const wxString failure = describeConversionFailure(status, job, readableName(shownNameOf(input)));
+        !failure.empty())
+        wxLogError("%s", failure);
     return status == conversionStatus::converted;
 }
 

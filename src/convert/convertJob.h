@@ -72,8 +72,8 @@ void writeHeader(const wxString& input, bool first);
 // Converts one picture, writing to standard output as it goes, or, given
 // `held`, keeping what is meant for it there. Failures are reported through
 // the log, naming the picture.
-bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request,
-                heldPicture* held = nullptr);
+[[nodiscard]] bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request,
+                              heldPicture* held = nullptr);
 
 // A message as a plain line for standard error, without a time stamp;
 // nothing for the debugging levels.

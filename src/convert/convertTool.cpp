@@ -639,7 +639,8 @@ std::string sampleLine(rampText light, rampText dark, bool inverted)
         invertRamps(light, dark);
     cutoffSet cutoffs;
     stringSink line;
-    writeTextArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, cutoffs, light, dark, line);
+    // A string takes every byte: the writer cannot fail here.
+    (void)writeTextArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, cutoffs, light, dark, line);
     return line.bytes.substr(0, line.bytes.find("\r\n"));
 }
 

@@ -18,4 +18,4 @@ wxImage makePreview(const wxImage& source, const cutoffSet& cutoffs);
 
 // The dialog's conversion: `picture` (an invalid picture reads as black)
 // scaled to the request's grid and converted into `target`.
-conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target);
+[[nodiscard]] conversionStatus convertPicture(const wxImage& picture, conversionRequest& request, outputTarget& target);

@@ -4,6 +4,7 @@
 #include "dialog/mainDialog.h"
 
 #include "app/appSettings.h"
+#include "app/conversionMessages.h"
 #include "app/conversionPipeline.h"
 #include "app/fileAccess.h"
 #include "app/temporaryPictureCopy.h"
@@ -75,23 +76,6 @@ wxString chosenPath(const wxFileDialog& dialog)
     if (!path.empty())
         return path;
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-}
-
-void reportConversionFailure(conversionStatus status, const conversionRequest& request)
-{
-    switch (status) {
-    case conversionStatus::gridTooLarge:
-        wxLogError(_("An output of %ld lines of %ld characters is too large; nothing was written."), request.rows,
-                   request.columns);
-        break;
-    case conversionStatus::outOfMemory:
-        wxLogError(_("Not enough memory for an output of %ld lines of %ld characters; nothing was written."),
-                   request.rows, request.columns);
-        break;
-    case conversionStatus::converted:
-    case conversionStatus::outputFailed: // reported by the output itself
-        break;
-    }
 }
 
 // A ramp's first control character, shown as `cat -v` shows it; empty when
@@ -202,7 +186,8 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
 mainDialogBox::~mainDialogBox()
 {
     settings.setGradients(lightGradient->GetValue(), darkGradient->GetValue());
-    settings.save(settingsFileName);
+    // Closing goes on either way; a failed save has said why.
+    (void)settings.save(settingsFileName);
 }
 
 void mainDialogBox::CreateGUIControls()
@@ -542,7 +527,8 @@ void mainDialogBox::convert(outputKind kind)
         upperCutoff = request.cutoffs.upper;
     }
     if (status != conversionStatus::converted) {
-        reportConversionFailure(status, request);
+        if (const wxString failure = describeConversionFailure(status, request); !failure.empty())
+            wxLogError("%s", failure);
         return;
     }
     launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,

@@ -1,6 +1,7 @@
 #include "dialog/viewerLaunch.h"
 
 #include "app/fileAccess.h"
+#include "platform/programFolder.h"
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>

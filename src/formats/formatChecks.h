@@ -11,23 +11,24 @@ namespace headerChecks {
 
 inline constexpr byte pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-std::string readPngSize(byteSource& source, std::uint64_t start, std::uint32_t& width, std::uint32_t& height);
-headerVerdict checkPng(byteSource& source, std::uint64_t maxPixels);
-bool pngEnd(byteSource& source, std::uint64_t start, std::uint64_t& end);
-headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkGif(byteSource& source, std::uint64_t maxPixels);
-pictureStep checkDib(byteSource& source, std::uint64_t start, bool iconEntry, frameTally& tally);
-headerVerdict checkBmp(byteSource& source, std::uint64_t maxPixels);
-pictureStep checkIconAt(byteSource& source, std::uint64_t base, frameTally& tally);
-headerVerdict checkIcon(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkAni(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkPnm(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkPcx(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkTga(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkTiff(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkIff(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkXpm(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkWebp(byteSource& source, std::uint64_t maxPixels);
-headerVerdict checkAvif(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] std::string readPngSize(byteSource& source, std::uint64_t start, std::uint32_t& width,
+                                      std::uint32_t& height);
+[[nodiscard]] headerVerdict checkPng(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] bool pngEnd(byteSource& source, std::uint64_t start, std::uint64_t& end);
+[[nodiscard]] headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkGif(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] pictureStep checkDib(byteSource& source, std::uint64_t start, bool iconEntry, frameTally& tally);
+[[nodiscard]] headerVerdict checkBmp(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] pictureStep checkIconAt(byteSource& source, std::uint64_t base, frameTally& tally);
+[[nodiscard]] headerVerdict checkIcon(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkAni(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkPnm(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkPcx(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkTga(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkTiff(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkIff(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkXpm(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkWebp(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkAvif(byteSource& source, std::uint64_t maxPixels);
 
 } // namespace headerChecks

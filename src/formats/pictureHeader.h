@@ -54,4 +54,4 @@ constexpr std::uint64_t maxAnimationFrames = 65536;
 // would crash or corrupt the decoder, or its header cannot be read; fine
 // otherwise. Files the decoder refuses on its own before allocating (an
 // unsupported depth, say) are left to it and come back fine.
-headerVerdict checkPictureHeader(pictureFormat format, byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkPictureHeader(pictureFormat format, byteSource& source, std::uint64_t maxPixels);

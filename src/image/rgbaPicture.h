@@ -16,7 +16,7 @@ constexpr std::size_t maxPictureFileBytes = std::size_t(1) << 30;
 
 // The rest of the stream; false, with a logged reason naming `format`, when it
 // is longer than maxPictureFileBytes or memory runs short.
-bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, const char* format);
+[[nodiscard]] bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, const char* format);
 
 // Whether a decoded picture of this size fits the toolkit's picture; when not,
 // logs a reason. Checked before decoding allocates anything for it.
@@ -26,5 +26,5 @@ bool pictureFits(long long width, long long height, const char* format);
 // PNG handler does: an alpha channel only when some pixel is not fully
 // opaque, and the colours of transparent pixels kept as they are (no mask).
 // False, with a logged reason, when the picture cannot be held.
-bool fillFromRgba(wxImage& image, const unsigned char* rgba, int width, int height, std::size_t rowBytes,
-                  const char* format);
+[[nodiscard]] bool fillFromRgba(wxImage& image, const unsigned char* rgba, int width, int height, std::size_t rowBytes,
+                                const char* format);

@@ -1,8 +1,8 @@
 #include "loader/pixelLoader.h"
 
-#include "app/fileAccess.h"
 #include "core/text/utf8Text.h"
 #include "platform/descriptorIo.h"
+#include "platform/programFolder.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderFraming.h"
 #include "protocol/decoderProtocol.h"

@@ -90,7 +90,7 @@ public:
     bool running() const { return channel >= 0; }
     int socket() const { return channel; }
     // False with the reason when the program cannot be started.
-    bool start(std::string& reason);
+    [[nodiscard]] bool start(std::string& reason);
     // The process's wait status, 0 when none ran.
     int stop();
 
@@ -107,7 +107,7 @@ public:
     pixelLoader& operator=(const pixelLoader&) = delete;
 
     // With a grid asked for, only the grid comes back (see pixelLoad).
-    pixelLoad load(const wxString& path, const gridRequest& wanted = gridRequest());
+    [[nodiscard]] pixelLoad load(const wxString& path, const gridRequest& wanted = gridRequest());
     void setLimits(const loadLimits& chosen) { limits = chosen; }
 
 private:

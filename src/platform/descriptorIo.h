@@ -25,14 +25,14 @@ private:
 
 // Writes all `size` bytes. On failure errno says why (EIO for a write that
 // made no progress).
-bool writeAll(int fd, const void* data, std::size_t size);
+[[nodiscard]] bool writeAll(int fd, const void* data, std::size_t size);
 
 // Reads exactly `size` bytes; false at an error or an end before that.
-bool readAll(int fd, void* data, std::size_t size);
+[[nodiscard]] bool readAll(int fd, void* data, std::size_t size);
 
 // Up to `size` bytes at `offset` of a file, leaving its position alone;
 // fewer only at the end of the file or an error. Returns how many.
-std::uint64_t readUpToAt(int fd, void* data, std::uint64_t size, std::uint64_t offset);
+[[nodiscard]] std::uint64_t readUpToAt(int fd, void* data, std::uint64_t size, std::uint64_t offset);
 
 // Exactly `size` bytes at `offset`; false at an error or an end before that.
-bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset);
+[[nodiscard]] bool readAllAt(int fd, void* data, std::uint64_t size, std::uint64_t offset);

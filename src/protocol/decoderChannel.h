@@ -30,10 +30,12 @@ void serveRequests(answerFunction answer);
 // The picture's file opened for reading: a regular file only, checked on what
 // was opened, not on the name. -1 otherwise, with `outcome` cannotOpen and
 // `error` errno, or notRegular and the file's `mode`.
-int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error, unsigned& mode);
+[[nodiscard]] int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error,
+                                  unsigned& mode);
 
 // `rgb` then `alpha` (may be empty) in a memfd sealed against any change, so
 // that what the loader reads is what was decoded; -1 when it cannot be made.
-int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha, std::size_t alphaBytes);
+[[nodiscard]] int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha,
+                                std::size_t alphaBytes);
 
 } // namespace decoderChannel

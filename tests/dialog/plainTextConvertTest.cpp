@@ -3,6 +3,7 @@
 // arguments, and what a failure leaves behind.
 #include "conversionTestSupport.h"
 #include "app/fileAccess.h"
+#include "platform/programFolder.h"
 
 #include <csignal>
 #include <sys/resource.h>

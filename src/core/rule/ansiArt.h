@@ -41,5 +41,5 @@ extern const char* const colourReset; // "\x1b[0m"
 // shows it, and a line that set one ends with colourReset. Cells beyond the
 // grid read as black, as in the plain text. May write the cutoff bounds into
 // `cutoffs`; both ramps must be non-empty. Returns false when the sink failed.
-bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                  const rampText& dark, colourDepth depth, byteSink& out);
+[[nodiscard]] bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
+                                const rampText& light, const rampText& dark, colourDepth depth, byteSink& out);

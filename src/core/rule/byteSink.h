@@ -11,13 +11,13 @@ class byteSink {
 public:
     virtual ~byteSink() = default;
     // Returns false when the bytes could not be stored; writers stop then.
-    virtual bool write(const char* data, std::size_t size) = 0;
+    [[nodiscard]] virtual bool write(const char* data, std::size_t size) = 0;
 };
 
 // Collects everything in memory; for tests and small outputs.
 class stringSink : public byteSink {
 public:
-    bool write(const char* data, std::size_t size) override;
+    [[nodiscard]] bool write(const char* data, std::size_t size) override;
     std::string bytes;
 };
 

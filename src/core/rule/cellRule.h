@@ -107,11 +107,12 @@ inline constexpr std::string_view pageFooter = "</body></html>";
 // ramps should be non-empty; a pick on an empty ramp writes nothing.
 
 // max(rows, 0) lines of max(columns, 0) text cells, each line ended by CR LF.
-bool writeTextArtByRule(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                        const rampText& dark, byteSink& out);
+[[nodiscard]] bool writeTextArtByRule(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
+                                      const rampText& light, const rampText& dark, byteSink& out);
 
 // The page header, max(rows, 0) rows of max(columns, 0) page cells, each row
 // ended by "<br />", and the page footer: all on one line.
-bool writeHtmlPageByRule(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
+[[nodiscard]] bool writeHtmlPageByRule(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs,
+                                       byteSink& out);
 
 } // namespace cellRule

@@ -7,5 +7,5 @@
 // Writes the whole page for a grid of `rows` x `columns` cells by the page
 // cell of cellRule.h; only the lower and upper cutoffs take part (inclusive
 // black and white tests). Returns false when the sink failed.
-bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs,
-                   byteSink& out);
+[[nodiscard]] bool writeHtmlPage(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs,
+                                 byteSink& out);

@@ -26,5 +26,5 @@ bool gridSizeFits(long long columns, long long rows);
 // holds pixels. Both ramps must be non-empty. The cells write the cutoff
 // bounds back into `cutoffs`. Returns false when the sink failed (the output
 // is then incomplete).
-bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
-                  const rampText& light, const rampText& dark, byteSink& out);
+[[nodiscard]] bool writeTextArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
+                                const rampText& light, const rampText& dark, byteSink& out);

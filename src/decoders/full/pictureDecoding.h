@@ -26,9 +26,9 @@ struct decodeOutcome {
 // grid asked for, the outcome is that grid whenever it can be made (a JPEG
 // without decoding the rows the grid does not read); width and height stay
 // the whole picture's.
-decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels,
-                                const gridRequest& wanted = gridRequest());
+[[nodiscard]] decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels,
+                                              const gridRequest& wanted = gridRequest());
 
 // The same for bytes already in memory (the fuzzing target's way in).
-decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
-                                 const gridRequest& wanted = gridRequest());
+[[nodiscard]] decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
+                                               const gridRequest& wanted = gridRequest());

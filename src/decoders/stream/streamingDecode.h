@@ -23,7 +23,7 @@ struct streamedGrid {
 // here, any warning or error of the decoder, no grid to make): the file then
 // goes the toolkit's way, which reads it again from the start.
 // The file is read from its start to its end, in order.
-bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);
+[[nodiscard]] bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);
 
 // The same for a PNG: the toolkit's transformations, row by row.
-bool pngGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);
+[[nodiscard]] bool pngGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made);

@@ -9,6 +9,7 @@
 
 namespace kernels {
 
-bool writeHtmlPageTuned(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, byteSink& out);
+[[nodiscard]] bool writeHtmlPageTuned(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs,
+                                      byteSink& out);
 
 } // namespace kernels

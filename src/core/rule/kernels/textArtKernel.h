@@ -9,7 +9,7 @@
 
 namespace kernels {
 
-bool writeTextArtTuned(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,
-                       const rampText& dark, byteSink& out);
+[[nodiscard]] bool writeTextArtTuned(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs,
+                                     const rampText& light, const rampText& dark, byteSink& out);
 
 } // namespace kernels
