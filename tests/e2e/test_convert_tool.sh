@@ -47,6 +47,24 @@ for picture in bw.webp bw.avif; do
   [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "$picture: $(od -An -c "$work/stdout")"
 done
 
+# A picture stored turned or mirrored with the Exif orientation that says so
+# converts as the upright picture, in every orientation and format, whether
+# the grid decoder or the full decoder makes its grid.
+mkdir oriented
+python3 "$source_root/tests/e2e/fixtures/orientedPictures.py" oriented || fail "the oriented pictures could not be made"
+for size in "--width=20" "--width=37 --height=23"; do
+  # shellcheck disable=SC2086
+  "$tool" $size oriented/upright.png > upright.txt || fail "the upright picture at $size"
+  for picture in oriented/turn*.*; do
+    for grid_decoder in "$(dirname "$tool")/tessarine-decode-grid" /nonexistent; do
+      # shellcheck disable=SC2086
+      TESSARINE_GRID_DECODER="$grid_decoder" "$tool" $size "$picture" > turned.txt 2>turned.err
+      cmp -s upright.txt turned.txt ||
+        fail "$picture at $size (grid decoder $grid_decoder) is not the upright art: $(cat turned.err)"
+    done
+  done
+done
+
 expect_exit 0 "html to a file" "$tool" --format=html --width=1 --height=1 --output=red.html red.png
 cell="<font style='color: RGB(255,0,0)'>*</font>"
 header=$'<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>'

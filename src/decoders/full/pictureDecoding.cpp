@@ -2,7 +2,9 @@
 
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
+#include "formats/pictureOrientation.h"
 #include "image/pictureHandlers.h"
+#include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderChannel.h"
@@ -118,9 +120,12 @@ wxImageHandler* handlerFor(wxInputStream& stream)
 
 // The grid decoded straight from a JPEG or PNG, when that path can promise
 // the toolkit's bytes.
-bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
+bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, pictureOrientation turn,
+                    decodeOutcome& result)
 {
-    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+    // The streamed grid is the stored picture's; a turned one goes the toolkit's way.
+    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG) ||
+        turn != pictureOrientation::upright)
         return false;
     streamedGrid made;
     streamSource file(stream);
@@ -156,6 +161,22 @@ void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
     result.scaledToGrid = true;
 }
 
+// The decoded picture as it is to be shown; false when there is no memory
+// for the turned copy.
+bool turnUpright(pictureFormat format, pictureOrientation turn, decodeOutcome& result)
+{
+    if (format == pictureFormat::tiff)
+        turn = orientationLeftAfterTiffDecoder(turn);
+    if (turn == pictureOrientation::upright)
+        return true;
+    result.picture = uprightPicture(result.picture, turn);
+    if (result.picture.IsOk())
+        return true;
+    result.outcome = decoderProtocol::status::undecodable;
+    result.reason = "not enough memory to turn it upright";
+    return false;
+}
+
 decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
@@ -165,10 +186,14 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
     streamSource source(stream);
-    const headerVerdict header = checkPictureHeader(formatOf(handler->GetType()), source, maxPixels);
+    const pictureFormat format = formatOf(handler->GetType());
+    const headerVerdict header = checkPictureHeader(format, source, maxPixels);
+    const pictureOrientation turn = orientationOf(format, source);
     stream.SeekI(0);
-    result.width = header.width;
-    result.height = header.height;
+    // Sizes are the upright picture's, as every load shows it.
+    const bool sideways = swapsSides(turn);
+    result.width = sideways ? header.height : header.width;
+    result.height = sideways ? header.width : header.height;
     if (header.verdict == headerVerdict::kind::tooLarge) {
         result.outcome = decoderProtocol::status::tooLarge;
         return result;
@@ -179,7 +204,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
 
-    if (streamedGridOf(handler->GetType(), stream, wanted, result))
+    if (streamedGridOf(handler->GetType(), stream, wanted, turn, result))
         return result;
 
     complaintLog complaints;
@@ -207,6 +232,8 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         result.reason = complaints.firstError.empty() ? "the decoder refused it" : complaints.firstError;
         return result;
     }
+    if (!turnUpright(format, turn, result))
+        return result;
     result.width = std::uint64_t(result.picture.GetWidth());
     result.height = std::uint64_t(result.picture.GetHeight());
     if (result.width * result.height > maxPixels) { // a format whose header did not tell

@@ -8,6 +8,7 @@
 
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
+#include "formats/pictureOrientation.h"
 #include "platform/descriptorIo.h"
 #include "protocol/decoderChannel.h"
 
@@ -64,6 +65,9 @@ std::optional<streamedGrid> gridOfFile(const std::string& path, std::uint64_t ma
     descriptorSource file(fd.get());
     const std::optional<pictureFormat> format = streamedFormatOf(file);
     if (!format || checkPictureHeader(*format, file, maxPixels).verdict != headerVerdict::kind::fine)
+        return std::nullopt;
+    // The grid of a turned picture is left to the full decoder, which turns it.
+    if (orientationOf(*format, file) != pictureOrientation::upright)
         return std::nullopt;
     streamedGrid made;
     try {
