@@ -134,7 +134,9 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     const wxString& input = picture.input;
     const destination& to = picture.to;
     const sizeRequest sizes = sizeAskedFor(request, to);
-    const std::optional<pixelLoad> loaded = loadInput(loader, picture, gridRequest(sizes));
+    gridRequest grid(sizes);
+    grid.background = request.background;
+    const std::optional<pixelLoad> loaded = loadInput(loader, picture, grid);
     if (!loaded)
         return false;
     // Sized by the whole picture, whose size comes back with its grid.

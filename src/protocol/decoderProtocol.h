@@ -36,6 +36,10 @@ struct request {
     std::int64_t height;
     std::int64_t terminalColumns;
     std::int64_t terminalLines;
+    // For a grid: a colour to lay the pixels over by their alpha first.
+    std::uint8_t hasBackground;
+    std::uint8_t background[3];
+    std::uint32_t unusedAfterBackground;
 };
 
 enum class status : std::uint32_t {
@@ -73,6 +77,12 @@ inline void putGrid(request& asked, const gridRequest& wanted)
     asked.kind = requestKind::grid;
     asked.gridColumns = std::uint32_t(wanted.columns);
     asked.gridRows = std::uint32_t(wanted.rows);
+    if (wanted.background) {
+        asked.hasBackground = 1;
+        asked.background[0] = wanted.background->red;
+        asked.background[1] = wanted.background->green;
+        asked.background[2] = wanted.background->blue;
+    }
     if (!wanted.sized)
         return;
     const sizeRequest& size = *wanted.sized;
@@ -93,6 +103,8 @@ inline gridRequest gridOf(const request& asked)
         return wanted;
     wanted.columns = long(asked.gridColumns);
     wanted.rows = long(asked.gridRows);
+    if (asked.hasBackground)
+        wanted.background = backgroundColour{asked.background[0], asked.background[1], asked.background[2]};
     if (!asked.sized)
         return wanted;
     sizeRequest size;

@@ -65,6 +65,33 @@ for size in "--width=20" "--width=37 --height=23"; do
   done
 done
 
+# --background lays pixels over a colour by their alpha: fully transparent
+# (stored black), a half-transparent edge and opaque pixels give the art of
+# the picture flattened over that colour, through either decoder, for alpha
+# (PNG) and a transparent colour (GIF). Without it the stored colours count.
+convert -size 12x8 xc:'rgba(0,0,0,0)' -fill 'rgba(250,40,90,1)' -draw 'rectangle 3,2 8,5' \
+  -fill 'rgba(0,0,0,0.2)' -draw 'rectangle 0,7 11,7' PNG32:clear.png
+convert clear.png -alpha off PNG24:clear-stored.png
+convert -size 12x8 xc:'rgb(0,0,0)' -fill 'rgb(250,40,90)' -draw 'rectangle 3,2 8,5' -transparent black clear.gif
+for colour in white black '#4080c0'; do
+  convert clear.png -background "$colour" -flatten PNG24:flat.png
+  "$tool" --width=6 --height=8 flat.png > flat.txt
+  for picture in clear.png clear.gif; do
+    [ "$picture" = clear.gif ] && convert -size 12x8 xc:"$colour" -fill 'rgb(250,40,90)' -draw 'rectangle 3,2 8,5' \
+      PNG24:flat.png && "$tool" --width=6 --height=8 flat.png > flat.txt
+    for grid_decoder in "$(dirname "$tool")/tessarine-decode-grid" /nonexistent; do
+      TESSARINE_GRID_DECODER="$grid_decoder" "$tool" --width=6 --height=8 --background="$colour" "$picture" > laid.txt
+      cmp -s flat.txt laid.txt || fail "$picture over $colour ($grid_decoder): $(cat laid.txt)"
+    done
+  done
+done
+"$tool" --width=6 --height=8 clear-stored.png > stored.txt
+"$tool" --width=6 --height=8 clear.png > plain.txt
+cmp -s stored.txt plain.txt || fail "without --background a transparent pixel no longer gives its stored colour"
+expect_exit 2 "an unknown background" "$tool" --background=mauve bw.png
+grep -q -- "--background" "$work/stderr" || fail "no message naming --background: $(cat "$work/stderr")"
+expect_exit 2 "a short colour" "$tool" --background='#fff' bw.png
+
 expect_exit 0 "html to a file" "$tool" --format=html --width=1 --height=1 --output=red.html red.png
 cell="<font style='color: RGB(255,0,0)'>*</font>"
 header=$'<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>'

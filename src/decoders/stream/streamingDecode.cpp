@@ -254,9 +254,12 @@ bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, s
     made.rows = std::uint32_t(cells.rows);
     scaler = std::make_unique<gridScaler>(width, height, made.columns, made.rows);
     row.resize(png_get_rowbytes(png, info));
+    const bool laidOver = withAlpha && wanted.background;
     for (png_uint_32 y = 0; y < height; ++y) {
         png_read_row(png, row.data(), nullptr);
-        scaler->addRow(y, row.data(), withAlpha);
+        if (laidOver)
+            layOver(row.data(), width, *wanted.background);
+        scaler->addRow(y, row.data(), withAlpha && !laidOver);
     }
     png_read_end(png, info);
     return true;
