@@ -122,6 +122,9 @@ const optionEntry optionTable[] = {
     {"", "background", "<COLOUR>",
      "lay transparent pixels over this colour (white, black, grey or #rrggbb) by their alpha before they are "
      "converted; without it a transparent pixel gives the colour stored in it, often black, as the dialog does"},
+    {"", "frame", "<N>",
+     "convert frame N (from 1) of an animated GIF, WebP or AVIF; without it the first, with a note on standard "
+     "error saying how many there are"},
     {"", "list-gradients", nullptr, "list the preset ramps with a sample of each and exit"},
     {"", "max-pixels", "<N>",
      "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
@@ -528,6 +531,11 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
         return false;
     request.maxPixels = std::uint64_t(maxPixels);
+    if (parser.Found("frame")) {
+        request.frame = 1;
+        if (!readOption(parser, "frame", 1, 1L << 31, *request.frame))
+            return false;
+    }
     request.jobs = processorCount();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;

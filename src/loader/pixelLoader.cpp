@@ -344,6 +344,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
     result.fileMode = answer.fileMode;
     result.width = answer.width;
     result.height = answer.height;
+    result.frames = answer.frames > 0 ? answer.frames : 1;
     if (result.status != loadStatus::loaded)
         return result;
     result.scaledToGrid = answer.scaledToGrid != 0;

@@ -76,6 +76,7 @@ struct pixelLoad {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t limit = 0;
+    std::uint32_t frames = 1; // of an animation
     std::string reason; // UTF-8
 };
 

@@ -39,7 +39,7 @@ struct request {
     // For a grid: a colour to lay the pixels over by their alpha first.
     std::uint8_t hasBackground;
     std::uint8_t background[3];
-    std::uint32_t unusedAfterBackground;
+    std::uint32_t frame; // of an animation, from 0
 };
 
 enum class status : std::uint32_t {
@@ -69,6 +69,7 @@ struct reply {
     std::uint32_t gridColumns;
     std::uint32_t gridRows;
     std::uint32_t reasonBytes; // followed by the reason, UTF-8
+    std::uint32_t frames;      // of an animation (GIF, WebP, AVIF); 1 for a still picture
 };
 
 // A grid request as it travels, and back.
@@ -77,6 +78,7 @@ inline void putGrid(request& asked, const gridRequest& wanted)
     asked.kind = requestKind::grid;
     asked.gridColumns = std::uint32_t(wanted.columns);
     asked.gridRows = std::uint32_t(wanted.rows);
+    asked.frame = wanted.frame;
     if (wanted.background) {
         asked.hasBackground = 1;
         asked.background[0] = wanted.background->red;
@@ -103,6 +105,7 @@ inline gridRequest gridOf(const request& asked)
         return wanted;
     wanted.columns = long(asked.gridColumns);
     wanted.rows = long(asked.gridRows);
+    wanted.frame = asked.frame;
     if (asked.hasBackground)
         wanted.background = backgroundColour{asked.background[0], asked.background[1], asked.background[2]};
     if (!asked.sized)

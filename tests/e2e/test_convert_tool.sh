@@ -92,6 +92,32 @@ expect_exit 2 "an unknown background" "$tool" --background=mauve bw.png
 grep -q -- "--background" "$work/stderr" || fail "no message naming --background: $(cat "$work/stderr")"
 expect_exit 2 "a short colour" "$tool" --background='#fff' bw.png
 
+# Animations: the first frame, with a word on standard error, or the frame
+# --frame names, as the same picture still; the exit status stays 0.
+for shade in black white gray; do convert -size 8x4 xc:$shade "frame-$shade.png"; done
+convert frame-black.png frame-white.png frame-gray.png anim.gif
+gif2webp -quiet anim.gif -o anim.webp || fail "gif2webp could not make the animation"
+animations=(anim.gif anim.webp)
+if avifenc --lossless -j 1 frame-black.png frame-white.png frame-gray.png anim.avif >/dev/null 2>&1; then
+  animations+=(anim.avif)
+fi
+"$tool" -w 4 -H 2 frame-white.png > second.txt
+"$tool" -w 4 -H 2 frame-black.png > first.txt
+for picture in "${animations[@]}"; do
+  expect_exit 0 "$picture, first frame" "$tool" -w 4 -H 2 "$picture"
+  cmp -s "$work/stdout" first.txt || fail "$picture: not the first frame: $(cat "$work/stdout")"
+  [ "$(cat "$work/stderr")" = "tessarine-convert: '$picture' has 3 frames; the first was converted (--frame=N for another)." ] ||
+    fail "$picture: the frames note is: $(cat "$work/stderr")"
+  expect_exit 0 "$picture, second frame" "$tool" -w 4 -H 2 --frame=2 "$picture"
+  cmp -s "$work/stdout" second.txt || fail "$picture --frame=2: not the second frame: $(cat "$work/stdout")"
+  [ ! -s "$work/stderr" ] || fail "$picture --frame=2 says: $(cat "$work/stderr")"
+  expect_exit 1 "$picture, a frame past the last" "$tool" -w 4 -H 2 --frame=4 "$picture"
+  grep -q "no frame 4" "$work/stderr" || fail "$picture --frame=4 says: $(cat "$work/stderr")"
+done
+expect_exit 1 "a still picture's second frame" "$tool" --frame=2 bw.png
+expect_exit 0 "a still picture says nothing of frames" "$tool" -w 1 -H 1 bw.png
+[ ! -s "$work/stderr" ] || fail "a still picture: $(cat "$work/stderr")"
+
 expect_exit 0 "html to a file" "$tool" --format=html --width=1 --height=1 --output=red.html red.png
 cell="<font style='color: RGB(255,0,0)'>*</font>"
 header=$'<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>'

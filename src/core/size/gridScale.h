@@ -34,6 +34,7 @@ struct gridRequest {
     long rows = 0;
     std::optional<sizeRequest> sized;
     std::optional<backgroundColour> background; // none: the colours as stored, whatever their alpha
+    std::uint32_t frame = 0;                     // of an animation, from 0
 };
 
 // A grid's cells; 0 x 0 when there is no grid to make.

@@ -51,6 +51,7 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
     answer.fileMode = outcome.fileMode;
     answer.width = outcome.width;
     answer.height = outcome.height;
+    answer.frames = outcome.frames;
     reason = outcome.reason;
     if (outcome.outcome != decoderProtocol::status::decoded)
         return -1;

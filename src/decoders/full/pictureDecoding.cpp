@@ -125,7 +125,7 @@ bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest&
 {
     // The streamed grid is the stored picture's; a turned one goes the toolkit's way.
     if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG) ||
-        turn != pictureOrientation::upright)
+        turn != pictureOrientation::upright || wanted.frame != 0)
         return false;
     streamedGrid made;
     streamSource file(stream);
@@ -204,6 +204,32 @@ bool turnUpright(pictureFormat format, pictureOrientation turn, decodeOutcome& r
     return false;
 }
 
+// The frames of an animation the converter can choose from.
+bool hasFrames(wxBitmapType type)
+{
+    return type == wxBITMAP_TYPE_GIF || type == webpBitmapType || type == avifBitmapType;
+}
+
+// The frame asked for, after counting the frames of an animation; false
+// when it cannot be had (a frame past the last says so).
+bool loadFrame(wxImageHandler& handler, wxInputStream& stream, std::uint32_t frame, decodeOutcome& result)
+{
+    const wxBitmapType type = handler.GetType();
+    if (hasFrames(type)) {
+        const int counted = handler.GetImageCount(stream);
+        stream.SeekI(0);
+        result.frames = counted > 0 ? std::uint32_t(counted) : 1;
+    }
+    if (frame >= result.frames) {
+        if (result.frames == 1)
+            wxLogError("it is a single picture, no animation with a frame %u", frame + 1);
+        else
+            wxLogError("it has %u frames, no frame %u", result.frames, frame + 1);
+        return false;
+    }
+    return result.picture.LoadFile(stream, type, result.frames > 1 ? int(frame) : -1);
+}
+
 decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
@@ -244,7 +270,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         // toolkit goes on to the next handler that claims the file when this
         // one fails, unchecked, and one of them then hands back no picture
         // as a success (a PCX of an old version crashed the load that way).
-        decoded = result.picture.LoadFile(stream, handler->GetType(), -1);
+        decoded = loadFrame(*handler, stream, wanted.frame, result);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";

@@ -21,6 +21,7 @@ struct decodeOutcome {
     wxImage picture;    // valid only when decoded
     bool scaledToGrid = false; // the picture is the grid asked for, not the whole picture
     bool noMemoryForGrid = false; // decoded, but the grid asked for could not be made
+    std::uint32_t frames = 1;     // of an animation
 };
 
 // Needs the toolkit initialised and its image handlers registered. With a

@@ -84,7 +84,8 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
                   std::string&)
 {
     answer.outcome = decoderProtocol::status::declined;
-    if (asked.kind != decoderProtocol::requestKind::grid)
+    // Another frame than the first is the full decoder's to find.
+    if (asked.kind != decoderProtocol::requestKind::grid || asked.frame != 0)
         return -1;
     const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridOf(asked));
     if (!grid)
@@ -93,6 +94,7 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
     if (pixels < 0)
         return -1;
     answer.outcome = decoderProtocol::status::decoded;
+    answer.frames = 1;
     answer.width = grid->pictureWidth;
     answer.height = grid->pictureHeight;
     answer.scaledToGrid = 1;
