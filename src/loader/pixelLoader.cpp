@@ -158,6 +158,8 @@ loadStatus statusOf(decoderProtocol::status outcome)
         return loadStatus::notRegular;
     case decoderProtocol::status::unknownFormat:
         return loadStatus::unknownFormat;
+    case decoderProtocol::status::empty:
+        return loadStatus::empty;
     case decoderProtocol::status::tooLarge:
         return loadStatus::tooLarge;
     case decoderProtocol::status::damaged:
@@ -378,6 +380,8 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
         return wxString::Format(_("'%s' is %s, not a picture file."), shownName, kindOfFile(result.fileMode));
     case loadStatus::unknownFormat:
         return wxString::Format(_("'%s' is not a picture in any format this program reads."), shownName);
+    case loadStatus::empty:
+        return wxString::Format(_("'%s' is empty: it holds no picture."), shownName);
     case loadStatus::tooLarge:
         return wxString::Format(_("'%s' is %llu x %llu pixels, more than the limit of %llu pixels (MaxPixels)."),
                                 shownName, (unsigned long long)result.width, (unsigned long long)result.height,

@@ -51,6 +51,7 @@ enum class status : std::uint32_t {
     damaged,       // the header is known to break the decoder; `reason`
     undecodable,   // the decoder refused or complained; `reason`
     declined,      // this decoder does not take the file; the full decoder is asked
+    empty,         // the file holds no bytes at all
 };
 
 struct reply {

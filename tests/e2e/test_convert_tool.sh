@@ -195,7 +195,7 @@ cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 2
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
-       "empty.png:not a picture in any format" "truncated.png:cannot be read as a picture"
+       "empty.png:is empty: it holds no picture" "truncated.png:cannot be read as a picture"
        "cut.webp:is damaged" "cut.avif:cannot be read as a picture")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
@@ -444,7 +444,7 @@ for picture in stdin.*; do
   [ -s "$work/stdout" ] && cmp -s "$work/stdout" "$work/byName" || fail "$picture from standard input differs"
 done
 expect_exit 1 "an empty standard input" "$tool" - < /dev/null
-grep -q "'standard input' is not a picture" "$work/stderr" || fail "empty standard input: $(cat "$work/stderr")"
+grep -q "'standard input' is empty" "$work/stderr" || fail "empty standard input: $(cat "$work/stderr")"
 expect_exit 2 "standard input twice" "$tool" - - < bw.png
 expect_exit 2 "standard input on a terminal" "${pty[@]}" --tty-stdin 80 24 "$tool" -
 grep -q "Standard input is a terminal" "$work/stderr" || fail "standard input on a terminal: $(cat "$work/stderr")"

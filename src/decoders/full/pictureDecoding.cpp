@@ -235,7 +235,9 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     decodeOutcome result;
     wxImageHandler* handler = handlerFor(stream);
     if (!handler) {
-        result.outcome = decoderProtocol::status::unknownFormat;
+        // An empty file is most often one whose writing failed: worth saying.
+        result.outcome = stream.GetLength() == 0 ? decoderProtocol::status::empty
+                                                 : decoderProtocol::status::unknownFormat;
         return result;
     }
     streamSource source(stream);
