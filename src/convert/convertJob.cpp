@@ -119,9 +119,15 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     const wxString& input = picture.input;
     const destination& to = picture.to;
     const sizeRequest sizes = sizeAskedFor(request, to);
-    const std::optional<pixelLoad> loaded = loadInput(loader, picture, gridRequest(sizes));
+    gridRequest grid(sizes);
+    grid.background = request.background;
+    grid.frame = request.frame ? std::uint32_t(*request.frame - 1) : 0;
+    const std::optional<pixelLoad> loaded = loadInput(loader, picture, grid);
     if (!loaded)
         return false;
+    if (loaded->frames > 1 && !request.frame)
+        wxLogMessage("'%s' has %u frames; the first was converted (--frame=N for another).",
+                     readableName(shownNameOf(input)), loaded->frames);
     // Sized by the whole picture, whose size comes back with its grid.
     const artSize size = chooseArtSize(sizes, int(loaded->width), int(loaded->height));
     conversionRequest job;

@@ -33,6 +33,8 @@ struct commandRequest {
     wxString output = standardStream; // a file, a folder, or "-" for standard output
     std::uint64_t maxPixels = defaultMaxPixels;
     long jobs = 1; // pictures converted at once
+    std::optional<backgroundColour> background; // transparent pixels laid over it; none: their stored colours
+    std::optional<long> frame; // of an animation, from 1; none: the first, with a word when there are more
 };
 
 // Where the art of each picture goes and how it is sized there.

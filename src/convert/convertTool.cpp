@@ -126,6 +126,12 @@ const optionEntry optionTable[] = {
      wxTRANSLATE("the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
      "areas on a light one; auto (default) asks the terminal the art goes to, unless --invert or a ramp option "
      "decides, and takes light when it does not answer")},
+    {"", "background", "<COLOUR>",
+     wxTRANSLATE("lay transparent pixels over this colour (white, black, grey or #rrggbb) by their alpha before they are "
+     "converted; without it a transparent pixel gives the colour stored in it, often black, as the dialog does")},
+    {"", "frame", "<N>",
+     wxTRANSLATE("convert frame N (from 1) of an animated GIF, WebP or AVIF; without it the first, with a note on standard "
+     "error saying how many there are")},
     {"", "list-gradients", nullptr, wxTRANSLATE("list the preset ramps with a sample of each and exit")},
     {"", "max-pixels", "<N>",
      wxTRANSLATE("refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
@@ -501,16 +507,48 @@ long processorCount()
     return std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, maxJobs);
 }
 
+// "#rrggbb", or a name of a plain colour.
+std::optional<backgroundColour> colourNamed(const wxString& text)
+{
+    const std::pair<const char*, backgroundColour> named[] = {
+        {"black", {0, 0, 0}}, {"white", {255, 255, 255}}, {"grey", {128, 128, 128}}, {"gray", {128, 128, 128}}};
+    for (const auto& [name, colour] : named)
+        if (text.IsSameAs(name, false))
+            return colour;
+    unsigned long value = 0;
+    if (text.length() != 7 || !text.StartsWith("#") || text.find_first_not_of("0123456789abcdefABCDEF", 1) !=
+                                                          wxString::npos || !text.Mid(1).ToULong(&value, 16))
+        return std::nullopt;
+    return backgroundColour{std::uint8_t(value >> 16), std::uint8_t(value >> 8 & 0xFF), std::uint8_t(value & 0xFF)};
+}
+
+bool readBackground(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (!parser.Found("background", &text))
+        return true;
+    request.background = colourNamed(text);
+    if (!request.background)
+        wxLogError("--background is white, black, grey or #rrggbb, not '%s'.", readableName(text));
+    return request.background.has_value();
+}
+
 bool readRequest(wxCmdLineParser& parser, commandRequest& request)
 {
     parser.Found("output", &request.output);
     if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
-        !readSize(parser, "height", request.height) || !readCutoffs(parser, request))
+        !readSize(parser, "height", request.height) || !readCutoffs(parser, request) ||
+        !readBackground(parser, request))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
         return false;
     request.maxPixels = std::uint64_t(maxPixels);
+    if (parser.Found("frame")) {
+        request.frame = 1;
+        if (!readOption(parser, "frame", 1, 1L << 31, *request.frame))
+            return false;
+    }
     request.jobs = processorCount();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;

@@ -42,12 +42,15 @@ bool failed(const char* what, avifResult result)
     return false;
 }
 
-bool decodeFirstImage(wxImage& image, const std::vector<unsigned char>& bytes)
+using avifDecoderOwner = std::unique_ptr<avifDecoder, avifDecoderDeleter>;
+
+// A decoder for `bytes` with its structure parsed; null after a message.
+avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
 {
-    const std::unique_ptr<avifDecoder, avifDecoderDeleter> decoder(avifDecoderCreate());
+    avifDecoderOwner decoder(avifDecoderCreate());
     if (!decoder) {
         wxLogError(_("not enough memory to decode the AVIF picture"));
-        return false;
+        return nullptr;
     }
     // One thread: the decoder process takes one picture at a time, and its
     // memory limit is reckoned for one. libavif's own size limits stay.
@@ -55,15 +58,32 @@ bool decodeFirstImage(wxImage& image, const std::vector<unsigned char>& bytes)
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
-    if (result != AVIF_RESULT_OK)
-        return failed("data cannot be read", result);
+    if (result != AVIF_RESULT_OK) {
+        failed("data cannot be read", result);
+        return nullptr;
+    }
     result = avifDecoderParse(decoder.get());
-    if (result != AVIF_RESULT_OK)
-        return failed("file structure is damaged", result);
+    if (result != AVIF_RESULT_OK) {
+        failed("file structure is damaged", result);
+        return nullptr;
+    }
+    return decoder;
+}
+
+// The image `index` of the file: the picture, or a frame of a sequence.
+bool decodeImage(wxImage& image, const std::vector<unsigned char>& bytes, int index)
+{
+    const avifDecoderOwner decoder = parsedDecoder(bytes);
+    if (!decoder)
+        return false;
+    if (index >= decoder->imageCount) {
+        wxLogError("the AVIF file has no frame %d", index + 1);
+        return false;
+    }
     const avifImage* const header = decoder->image;
     if (!pictureFits(header->width, header->height, "AVIF"))
         return false;
-    result = avifDecoderNextImage(decoder.get());
+    avifResult result = avifDecoderNthImage(decoder.get(), std::uint32_t(index));
     if (result != AVIF_RESULT_OK)
         return failed("image data is damaged", result);
     rgbaPixels pixels(decoder->image);
@@ -118,13 +138,22 @@ bool avifHandler::DoCanRead(wxInputStream& stream)
     return false;
 }
 
-bool avifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int)
+int avifHandler::DoGetImageCount(wxInputStream& stream)
+{
+    std::vector<unsigned char> bytes;
+    if (!readPictureBytes(stream, bytes, "AVIF"))
+        return 0;
+    const avifDecoderOwner decoder = parsedDecoder(bytes);
+    return decoder ? decoder->imageCount : 0;
+}
+
+bool avifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index)
 {
     std::vector<unsigned char> bytes;
     if (!readPictureBytes(stream, bytes, "AVIF"))
         return false;
     wxImage decoded;
-    if (!decodeFirstImage(decoded, bytes))
+    if (!decodeImage(decoded, bytes, index < 0 ? 0 : index))
         return false;
     *image = decoded;
     return true;

@@ -10,4 +10,5 @@ public:
 
 protected:
     bool DoCanRead(wxInputStream& stream) override;
+    int DoGetImageCount(wxInputStream& stream) override;
 };

@@ -65,8 +65,9 @@ struct animationDecoderDeleter {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
-// The first frame composited on the canvas, which starts transparent.
-bool decodeFirstFrame(wxImage& image, const std::vector<unsigned char>& bytes)
+// The frame `index` composited on the canvas, which starts transparent,
+// over the frames before it.
+bool decodeFrame(wxImage& image, const std::vector<unsigned char>& bytes, int index)
 {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
@@ -82,12 +83,17 @@ bool decodeFirstFrame(wxImage& image, const std::vector<unsigned char>& bytes)
         wxLogError(_("the WebP animation's frames are damaged"));
         return false;
     }
-    std::uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas) {
-        wxLogError(_("the WebP animation's first frame is damaged"));
+    if (index < 0 || std::uint32_t(index) >= info.frame_count) {
+        wxLogError(_("the WebP animation has no frame %d"), index + 1);
         return false;
     }
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    for (int frame = 0; frame <= index; ++frame)
+        if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas) {
+            wxLogError("the WebP animation's frame %d is damaged", frame + 1);
+            return false;
+        }
     return fillFromRgba(image, canvas, int(info.canvas_width), int(info.canvas_height),
                         std::size_t(info.canvas_width) * 4, "WebP");
 }
@@ -109,7 +115,21 @@ bool webpHandler::DoCanRead(wxInputStream& stream)
         && std::memcmp(head + 8, "WEBP", 4) == 0;
 }
 
-bool webpHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int)
+int webpHandler::DoGetImageCount(wxInputStream& stream)
+{
+    std::vector<unsigned char> bytes;
+    if (!readPictureBytes(stream, bytes, "WebP"))
+        return 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* const demuxer = WebPDemux(&data);
+    if (!demuxer)
+        return 0;
+    const int frames = int(WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT));
+    WebPDemuxDelete(demuxer);
+    return frames;
+}
+
+bool webpHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index)
 {
     std::vector<unsigned char> bytes;
     if (!readPictureBytes(stream, bytes, "WebP"))
@@ -124,7 +144,11 @@ bool webpHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int)
     if (!pictureFits(features.width, features.height, "WebP"))
         return false;
     wxImage decoded;
-    const bool done = features.has_animation ? decodeFirstFrame(decoded, bytes)
+    if (!features.has_animation && index > 0) {
+        wxLogError("the WebP picture has no frame %d", index + 1);
+        return false;
+    }
+    const bool done = features.has_animation ? decodeFrame(decoded, bytes, index < 0 ? 0 : index)
                                              : decodeStill(decoded, bytes, features.width, features.height);
     if (done)
         *image = decoded;

@@ -1,5 +1,5 @@
-// WebP pictures for the toolkit: still pictures, and the first frame of an
-// animation as it first shows.
+// WebP pictures for the toolkit: still pictures, and a frame of an
+// animation as it shows (the first unless an index is given).
 #pragma once
 
 #include <wx/image.h>
@@ -11,4 +11,5 @@ public:
 
 protected:
     bool DoCanRead(wxInputStream& stream) override;
+    int DoGetImageCount(wxInputStream& stream) override;
 };

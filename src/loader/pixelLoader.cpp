@@ -83,6 +83,8 @@ loadStatus statusOf(decoderProtocol::status outcome)
         return loadStatus::notRegular;
     case decoderProtocol::status::unknownFormat:
         return loadStatus::unknownFormat;
+    case decoderProtocol::status::empty:
+        return loadStatus::empty;
     case decoderProtocol::status::tooLarge:
         return loadStatus::tooLarge;
     case decoderProtocol::status::damaged:
@@ -260,6 +262,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
     result.fileMode = answer.fileMode;
     result.width = answer.width;
     result.height = answer.height;
+    result.frames = answer.frames > 0 ? answer.frames : 1;
     if (result.status != loadStatus::loaded)
         return result;
     result.scaledToGrid = answer.scaledToGrid != 0;
@@ -293,6 +296,8 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
         return wxString::Format(_("'%s' is %s, not a picture file."), shownName, kindOfFile(result.fileMode));
     case loadStatus::unknownFormat:
         return wxString::Format(_("'%s' is not a picture in any format this program reads."), shownName);
+    case loadStatus::empty:
+        return wxString::Format(_("'%s' is empty: it holds no picture."), shownName);
     case loadStatus::tooLarge:
         return wxString::Format(_("'%s' is %llu x %llu pixels, more than the limit of %llu pixels (MaxPixels)."),
                                 shownName, (unsigned long long)result.width, (unsigned long long)result.height,

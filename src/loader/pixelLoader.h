@@ -33,6 +33,7 @@ enum class loadStatus {
     cannotOpen,     // `error`: errno
     notRegular,     // `fileMode`: a folder, a pipe, a device...
     unknownFormat,  // no decoder takes it
+    empty,          // the file holds no bytes
     tooLarge,       // `width` x `height` over the limit
     damaged,        // a header known to break decoders; `reason`
     undecodable,    // the decoder refused it or found it truncated; `reason`
@@ -76,6 +77,7 @@ struct pixelLoad {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t limit = 0;
+    std::uint32_t frames = 1; // of an animation
     std::string reason; // UTF-8
 };
 

@@ -41,6 +41,10 @@ struct request {
     std::int64_t height;
     std::int64_t terminalColumns;
     std::int64_t terminalLines;
+    // For a grid: a colour to lay the pixels over by their alpha first.
+    std::uint8_t hasBackground;
+    std::uint8_t background[3];
+    std::uint32_t frame; // of an animation, from 0
 };
 
 enum class status : std::uint32_t {
@@ -52,6 +56,7 @@ enum class status : std::uint32_t {
     damaged,       // the header is known to break the decoder; `reason`
     undecodable,   // the decoder refused or complained; `reason`
     declined,      // this decoder does not take the file; the full decoder is asked
+    empty,         // the file holds no bytes at all
 };
 
 struct reply {
@@ -70,17 +75,18 @@ struct reply {
     std::uint32_t gridColumns;
     std::uint32_t gridRows;
     std::uint32_t reasonBytes; // followed by the reason, UTF-8
-    std::uint32_t unusedTail;
+    std::uint32_t frames;      // of an animation (GIF, WebP, AVIF); 1 for a still picture
 };
 
 // Every byte that crosses is a field's: no padding the compiler may leave
 // undefined, and the same layout on both ends.
 static_assert(std::is_trivially_copyable_v<request> && std::has_unique_object_representations_v<request>);
-static_assert(sizeof(request) == 72 && offsetof(request, maxPixels) == 8 && offsetof(request, sized) == 28 &&
-              offsetof(request, width) == 40 && offsetof(request, terminalLines) == 64);
+static_assert(sizeof(request) == 80 && offsetof(request, maxPixels) == 8 && offsetof(request, sized) == 28 &&
+              offsetof(request, width) == 40 && offsetof(request, terminalLines) == 64 &&
+              offsetof(request, background) == 73 && offsetof(request, frame) == 76);
 static_assert(std::is_trivially_copyable_v<reply> && std::has_unique_object_representations_v<reply>);
 static_assert(sizeof(reply) == 56 && offsetof(reply, width) == 16 && offsetof(reply, hasAlpha) == 32 &&
-              offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48);
+              offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48 && offsetof(reply, frames) == 52);
 
 // A grid request as it travels, and back.
 inline void putGrid(request& asked, const gridRequest& wanted)
@@ -88,6 +94,13 @@ inline void putGrid(request& asked, const gridRequest& wanted)
     asked.kind = requestKind::grid;
     asked.gridColumns = std::uint32_t(wanted.columns);
     asked.gridRows = std::uint32_t(wanted.rows);
+    asked.frame = wanted.frame;
+    if (wanted.background) {
+        asked.hasBackground = 1;
+        asked.background[0] = wanted.background->red;
+        asked.background[1] = wanted.background->green;
+        asked.background[2] = wanted.background->blue;
+    }
     if (!wanted.sized)
         return;
     const sizeRequest& size = *wanted.sized;
@@ -108,6 +121,9 @@ inline gridRequest gridRequestOf(const request& asked)
         return wanted;
     wanted.columns = long(asked.gridColumns);
     wanted.rows = long(asked.gridRows);
+    wanted.frame = asked.frame;
+    if (asked.hasBackground)
+        wanted.background = backgroundColour{asked.background[0], asked.background[1], asked.background[2]};
     if (!asked.sized)
         return wanted;
     sizeRequest size;

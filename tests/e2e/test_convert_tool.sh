@@ -47,6 +47,77 @@ for picture in bw.webp bw.avif; do
   [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "$picture: $(od -An -c "$work/stdout")"
 done
 
+# A picture stored turned or mirrored with the Exif orientation that says so
+# converts as the upright picture, in every orientation and format, whether
+# the grid decoder or the full decoder makes its grid.
+mkdir oriented
+python3 "$source_root/tests/e2e/fixtures/orientedPictures.py" oriented || fail "the oriented pictures could not be made"
+for size in "--width=20" "--width=37 --height=23"; do
+  # shellcheck disable=SC2086
+  "$tool" $size oriented/upright.png > upright.txt || fail "the upright picture at $size"
+  for picture in oriented/turn*.*; do
+    for grid_decoder in "$(dirname "$tool")/tessarine-decode-grid" /nonexistent; do
+      # shellcheck disable=SC2086
+      TESSARINE_GRID_DECODER="$grid_decoder" "$tool" $size "$picture" > turned.txt 2>turned.err
+      cmp -s upright.txt turned.txt ||
+        fail "$picture at $size (grid decoder $grid_decoder) is not the upright art: $(cat turned.err)"
+    done
+  done
+done
+
+# --background lays pixels over a colour by their alpha: fully transparent
+# (stored black), a half-transparent edge and opaque pixels give the art of
+# the picture flattened over that colour, through either decoder, for alpha
+# (PNG) and a transparent colour (GIF). Without it the stored colours count.
+convert -size 12x8 xc:'rgba(0,0,0,0)' -fill 'rgba(250,40,90,1)' -draw 'rectangle 3,2 8,5' \
+  -fill 'rgba(0,0,0,0.2)' -draw 'rectangle 0,7 11,7' PNG32:clear.png
+convert clear.png -alpha off PNG24:clear-stored.png
+convert -size 12x8 xc:'rgb(0,0,0)' -fill 'rgb(250,40,90)' -draw 'rectangle 3,2 8,5' -transparent black clear.gif
+for colour in white black '#4080c0'; do
+  convert clear.png -background "$colour" -flatten PNG24:flat.png
+  "$tool" --width=6 --height=8 flat.png > flat.txt
+  for picture in clear.png clear.gif; do
+    [ "$picture" = clear.gif ] && convert -size 12x8 xc:"$colour" -fill 'rgb(250,40,90)' -draw 'rectangle 3,2 8,5' \
+      PNG24:flat.png && "$tool" --width=6 --height=8 flat.png > flat.txt
+    for grid_decoder in "$(dirname "$tool")/tessarine-decode-grid" /nonexistent; do
+      TESSARINE_GRID_DECODER="$grid_decoder" "$tool" --width=6 --height=8 --background="$colour" "$picture" > laid.txt
+      cmp -s flat.txt laid.txt || fail "$picture over $colour ($grid_decoder): $(cat laid.txt)"
+    done
+  done
+done
+"$tool" --width=6 --height=8 clear-stored.png > stored.txt
+"$tool" --width=6 --height=8 clear.png > plain.txt
+cmp -s stored.txt plain.txt || fail "without --background a transparent pixel no longer gives its stored colour"
+expect_exit 2 "an unknown background" "$tool" --background=mauve bw.png
+grep -q -- "--background" "$work/stderr" || fail "no message naming --background: $(cat "$work/stderr")"
+expect_exit 2 "a short colour" "$tool" --background='#fff' bw.png
+
+# Animations: the first frame, with a word on standard error, or the frame
+# --frame names, as the same picture still; the exit status stays 0.
+for shade in black white gray; do convert -size 8x4 xc:$shade "frame-$shade.png"; done
+convert frame-black.png frame-white.png frame-gray.png anim.gif
+gif2webp -quiet anim.gif -o anim.webp || fail "gif2webp could not make the animation"
+animations=(anim.gif anim.webp)
+if avifenc --lossless -j 1 frame-black.png frame-white.png frame-gray.png anim.avif >/dev/null 2>&1; then
+  animations+=(anim.avif)
+fi
+"$tool" -w 4 -H 2 frame-white.png > second.txt
+"$tool" -w 4 -H 2 frame-black.png > first.txt
+for picture in "${animations[@]}"; do
+  expect_exit 0 "$picture, first frame" "$tool" -w 4 -H 2 "$picture"
+  cmp -s "$work/stdout" first.txt || fail "$picture: not the first frame: $(cat "$work/stdout")"
+  [ "$(cat "$work/stderr")" = "tessarine-convert: '$picture' has 3 frames; the first was converted (--frame=N for another)." ] ||
+    fail "$picture: the frames note is: $(cat "$work/stderr")"
+  expect_exit 0 "$picture, second frame" "$tool" -w 4 -H 2 --frame=2 "$picture"
+  cmp -s "$work/stdout" second.txt || fail "$picture --frame=2: not the second frame: $(cat "$work/stdout")"
+  [ ! -s "$work/stderr" ] || fail "$picture --frame=2 says: $(cat "$work/stderr")"
+  expect_exit 1 "$picture, a frame past the last" "$tool" -w 4 -H 2 --frame=4 "$picture"
+  grep -q "no frame 4" "$work/stderr" || fail "$picture --frame=4 says: $(cat "$work/stderr")"
+done
+expect_exit 1 "a still picture's second frame" "$tool" --frame=2 bw.png
+expect_exit 0 "a still picture says nothing of frames" "$tool" -w 1 -H 1 bw.png
+[ ! -s "$work/stderr" ] || fail "a still picture: $(cat "$work/stderr")"
+
 expect_exit 0 "html to a file" "$tool" --format=html --width=1 --height=1 --output=red.html red.png
 cell="<font style='color: RGB(255,0,0)'>*</font>"
 header=$'<html>\t<head><style>body{background-color: black; font-family: monospace;}</style></head><body><b>'
@@ -124,7 +195,7 @@ cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 2
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
-       "empty.png:not a picture in any format" "truncated.png:cannot be read as a picture"
+       "empty.png:is empty: it holds no picture" "truncated.png:cannot be read as a picture"
        "cut.webp:is damaged" "cut.avif:cannot be read as a picture")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
@@ -373,7 +444,7 @@ for picture in stdin.*; do
   [ -s "$work/stdout" ] && cmp -s "$work/stdout" "$work/byName" || fail "$picture from standard input differs"
 done
 expect_exit 1 "an empty standard input" "$tool" - < /dev/null
-grep -q "'standard input' is not a picture" "$work/stderr" || fail "empty standard input: $(cat "$work/stderr")"
+grep -q "'standard input' is empty" "$work/stderr" || fail "empty standard input: $(cat "$work/stderr")"
 expect_exit 2 "standard input twice" "$tool" - - < bw.png
 expect_exit 2 "standard input on a terminal" "${pty[@]}" --tty-stdin 80 24 "$tool" -
 grep -q "Standard input is a terminal" "$work/stderr" || fail "standard input on a terminal: $(cat "$work/stderr")"

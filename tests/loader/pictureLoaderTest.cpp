@@ -160,7 +160,7 @@ TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
         {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), loadStatus::damaged, "end-of-image"},
         {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::damaged, "ends inside an image block"},
         {"old version.pcx", fromHex(oldPcxAlsoTga), loadStatus::undecodable, "version number too low"},
-        {"empty.png", "", loadStatus::unknownFormat, "not a picture in any format"},
+        {"empty.png", "", loadStatus::empty, "is empty: it holds no picture"},
         {"notes.txt", "This is not a picture.\n", loadStatus::unknownFormat, "not a picture in any format"},
     };
     pictureLoader loader;

@@ -117,3 +117,16 @@ void gridScaler::addSampledRow(std::uint32_t row, const std::uint8_t* pixels, st
         }
     }
 }
+
+void layOver(std::uint8_t* rgba, std::size_t pixels, backgroundColour under)
+{
+    const int background[3] = {under.red, under.green, under.blue};
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* from = rgba + 4 * i;
+        const int alpha = from[3];
+        std::uint8_t composed[3];
+        for (int channel = 0; channel < 3; ++channel)
+            composed[channel] = std::uint8_t((from[channel] * alpha + background[channel] * (255 - alpha) + 127) / 255);
+        std::copy(composed, composed + 3, rgba + 3 * i);
+    }
+}

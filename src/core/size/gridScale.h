@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+// A colour that pixels are laid over by their alpha before a grid is made.
+struct backgroundColour {
+    std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+// `pixels` RGBA pixels laid over `under`, written back in place as RGB.
+void layOver(std::uint8_t* rgba, std::size_t pixels, backgroundColour under);
+
 // A conversion's grid; rows 0 asks for the rows that keep the picture's shape
 // at columns / 2 characters. With `sized`, the grid is instead the art's size
 // chosen from the picture's as the command-line converter chooses it, so that
@@ -25,6 +33,8 @@ struct gridRequest {
     long columns = 0;
     long rows = 0;
     std::optional<sizeRequest> sized;
+    std::optional<backgroundColour> background; // none: the colours as stored, whatever their alpha
+    std::uint32_t frame = 0;                     // of an animation, from 0
 };
 
 // A grid's cells; 0 x 0 when there is no grid to make.

@@ -2,7 +2,9 @@
 
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
+#include "formats/pictureOrientation.h"
 #include "image/pictureHandlers.h"
+#include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderChannel.h"
@@ -118,9 +120,12 @@ wxImageHandler* handlerFor(wxInputStream& stream)
 
 // The grid decoded straight from a JPEG or PNG, when that path can promise
 // the toolkit's bytes.
-bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, decodeOutcome& result)
+bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest& wanted, pictureOrientation turn,
+                    decodeOutcome& result)
 {
-    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+    // The streamed grid is the stored picture's; a turned one goes the toolkit's way.
+    if (!decoderProtocol::asksForGrid(wanted) || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG) ||
+        turn != pictureOrientation::upright || wanted.frame != 0)
         return false;
     streamedGrid made;
     streamSource file(stream);
@@ -140,6 +145,33 @@ bool streamedGridOf(wxBitmapType type, wxInputStream& stream, const gridRequest&
     return true;
 }
 
+// Transparent pixels (by alpha, or the mask colour) laid over the colour
+// asked for; the picture is opaque after.
+void layOverBackground(backgroundColour under, wxImage& picture)
+{
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * std::size_t(picture.GetHeight());
+    unsigned char* rgb = picture.GetData();
+    if (picture.HasAlpha()) {
+        const unsigned char* alpha = picture.GetAlpha();
+        unsigned char rgba[4];
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::copy(rgb + 3 * i, rgb + 3 * i + 3, rgba);
+            rgba[3] = alpha[i];
+            layOver(rgba, 1, under);
+            std::copy(rgba, rgba + 3, rgb + 3 * i);
+        }
+        picture.ClearAlpha();
+    }
+    if (picture.HasMask()) {
+        const unsigned char mask[3] = {picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue()};
+        const unsigned char background[3] = {under.red, under.green, under.blue};
+        for (std::size_t i = 0; i < pixels; ++i)
+            if (std::equal(mask, mask + 3, rgb + 3 * i))
+                std::copy(background, background + 3, rgb + 3 * i);
+        picture.SetMask(false);
+    }
+}
+
 // The decoded picture brought to the grid in this process, so that only the
 // grid travels on.
 void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
@@ -156,19 +188,67 @@ void scaleToGrid(const gridRequest& wanted, decodeOutcome& result)
     result.answer.scaledToGrid = true;
 }
 
+// The decoded picture as it is to be shown; false when there is no memory
+// for the turned copy.
+bool turnUpright(pictureFormat format, pictureOrientation turn, decodeOutcome& result)
+{
+    if (format == pictureFormat::tiff)
+        turn = orientationLeftAfterTiffDecoder(turn);
+    if (turn == pictureOrientation::upright)
+        return true;
+    result.picture = uprightPicture(result.picture, turn);
+    if (result.picture.IsOk())
+        return true;
+    result.answer.outcome = decoderProtocol::status::undecodable;
+    result.reason = "not enough memory to turn it upright";
+    return false;
+}
+
+// The frames of an animation the converter can choose from.
+bool hasFrames(wxBitmapType type)
+{
+    return type == wxBITMAP_TYPE_GIF || type == webpBitmapType || type == avifBitmapType;
+}
+
+// The frame asked for, after counting the frames of an animation; false
+// when it cannot be had (a frame past the last says so).
+bool loadFrame(wxImageHandler& handler, wxInputStream& stream, std::uint32_t frame, decodeOutcome& result)
+{
+    const wxBitmapType type = handler.GetType();
+    if (hasFrames(type)) {
+        const int counted = handler.GetImageCount(stream);
+        stream.SeekI(0);
+        result.answer.frames = counted > 0 ? std::uint32_t(counted) : 1;
+    }
+    if (frame >= result.answer.frames) {
+        if (result.answer.frames == 1)
+            wxLogError("it is a single picture, no animation with a frame %u", frame + 1);
+        else
+            wxLogError("it has %u frames, no frame %u", result.answer.frames, frame + 1);
+        return false;
+    }
+    return result.picture.LoadFile(stream, type, result.answer.frames > 1 ? int(frame) : -1);
+}
+
 decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     decodeOutcome result;
     wxImageHandler* handler = handlerFor(stream);
     if (!handler) {
-        result.answer.outcome = decoderProtocol::status::unknownFormat;
+        // An empty file is most often one whose writing failed: worth saying.
+        result.answer.outcome = stream.GetLength() == 0 ? decoderProtocol::status::empty
+                                                 : decoderProtocol::status::unknownFormat;
         return result;
     }
     streamSource source(stream);
-    const headerVerdict header = checkPictureHeader(formatOf(handler->GetType()), source, maxPixels);
+    const pictureFormat format = formatOf(handler->GetType());
+    const headerVerdict header = checkPictureHeader(format, source, maxPixels);
+    const pictureOrientation turn = orientationOf(format, source);
     stream.SeekI(0);
-    result.answer.width = header.width;
-    result.answer.height = header.height;
+    // Sizes are the upright picture's, as every load shows it.
+    const bool sideways = swapsSides(turn);
+    result.answer.width = sideways ? header.height : header.width;
+    result.answer.height = sideways ? header.width : header.height;
     if (header.verdict == headerVerdict::kind::tooLarge) {
         result.answer.outcome = decoderProtocol::status::tooLarge;
         return result;
@@ -179,7 +259,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
 
-    if (streamedGridOf(handler->GetType(), stream, wanted, result))
+    if (streamedGridOf(handler->GetType(), stream, wanted, turn, result))
         return result;
 
     complaintLog complaints;
@@ -192,7 +272,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         // toolkit goes on to the next handler that claims the file when this
         // one fails, unchecked, and one of them then hands back no picture
         // as a success (a PCX of an old version crashed the load that way).
-        decoded = result.picture.LoadFile(stream, handler->GetType(), -1);
+        decoded = loadFrame(*handler, stream, wanted.frame, result);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";
@@ -207,6 +287,8 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         result.reason = complaints.firstError.empty() ? "the decoder refused it" : complaints.firstError;
         return result;
     }
+    if (!turnUpright(format, turn, result))
+        return result;
     result.answer.width = std::uint64_t(result.picture.GetWidth());
     result.answer.height = std::uint64_t(result.picture.GetHeight());
     if (result.answer.width * result.answer.height > maxPixels) { // a format whose header did not tell
@@ -215,8 +297,11 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         return result;
     }
     result.answer.outcome = decoderProtocol::status::decoded;
-    if (decoderProtocol::asksForGrid(wanted))
+    if (decoderProtocol::asksForGrid(wanted)) {
+        if (wanted.background)
+            layOverBackground(*wanted.background, result.picture);
         scaleToGrid(wanted, result);
+    }
     return result;
 }
 

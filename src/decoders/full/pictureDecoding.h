@@ -16,7 +16,11 @@
 // noMemoryForGrid: decoded, but the grid asked for could not be made), with
 // its reason and the picture the pixels come from.
 struct decodeOutcome {
-    decodeOutcome() { answer.outcome = decoderProtocol::status::undecodable; }
+    decodeOutcome()
+    {
+        answer.outcome = decoderProtocol::status::undecodable;
+        answer.frames = 1;
+    }
     decoderProtocol::reply answer{};
     std::string reason; // UTF-8
     wxImage picture;    // valid only when decoded

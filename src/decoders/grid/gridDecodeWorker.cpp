@@ -8,6 +8,7 @@
 
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
+#include "formats/pictureOrientation.h"
 #include "platform/descriptorIo.h"
 #include "protocol/decoderChannel.h"
 
@@ -65,6 +66,9 @@ std::optional<streamedGrid> gridOfFile(const std::string& path, std::uint64_t ma
     const std::optional<pictureFormat> format = streamedFormatOf(file);
     if (!format || checkPictureHeader(*format, file, maxPixels).verdict != headerVerdict::kind::fine)
         return std::nullopt;
+    // The grid of a turned picture is left to the full decoder, which turns it.
+    if (orientationOf(*format, file) != pictureOrientation::upright)
+        return std::nullopt;
     streamedGrid made;
     try {
         const bool complete =
@@ -80,7 +84,8 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
                   std::string&)
 {
     answer.outcome = decoderProtocol::status::declined;
-    if (asked.kind != decoderProtocol::requestKind::grid)
+    // Another frame than the first is the full decoder's to find.
+    if (asked.kind != decoderProtocol::requestKind::grid || asked.frame != 0)
         return -1;
     const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
     if (!grid)
@@ -89,6 +94,7 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
     if (pixels < 0)
         return -1;
     answer.outcome = decoderProtocol::status::decoded;
+    answer.frames = 1;
     answer.width = grid->pictureWidth;
     answer.height = grid->pictureHeight;
     answer.scaledToGrid = 1;

@@ -116,15 +116,37 @@ bool handled(const jpeg_decompress_struct& info)
     }
 }
 
+// Whether jpeg_skip_scanlines lands on the rows reading would give. With
+// colours stored at half height, libjpeg-turbo's skip is exact only for its
+// smooth upsamplers, which look at neighbouring rows: it upsamples 2 x 2 and
+// 1 x 2 that way when the stored colour rows are more than 2 samples wide,
+// and otherwise repeats samples, where a skip from an odd row by an even
+// count gives another next row (4:2:0 pictures up to 4 pixels wide).
+bool skipsExactly(const jpeg_decompress_struct& info)
+{
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        if (component.v_samp_factor == info.max_v_samp_factor)
+            continue;
+        const bool halfHeight = component.v_samp_factor * 2 == info.max_v_samp_factor;
+        const bool fullOrHalfWidth = component.h_samp_factor == info.max_h_samp_factor ||
+                                     component.h_samp_factor * 2 == info.max_h_samp_factor;
+        if (!halfHeight || !fullOrHalfWidth || component.downsampled_width <= 2)
+            return false;
+    }
+    return true;
+}
+
 // Decodes the rows the scaler needs into it; false to give up. Runs between
 // setjmp and longjmp, so it owns nothing that needs destroying.
 bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* rgbRow)
 {
+    const bool maySkip = skipsExactly(info);
     const bool cmyk = info.out_color_space == JCS_CMYK;
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                info.output_width * (cmyk ? 4 : 3), 1);
     while (info.output_scanline < info.output_height) {
-        const JDIMENSION next = scaler.nextNeededRow(info.output_scanline);
+        const JDIMENSION next = maySkip ? scaler.nextNeededRow(info.output_scanline) : info.output_scanline;
         if (next > info.output_scanline) {
             if (jpeg_skip_scanlines(&info, next - info.output_scanline) == 0)
                 return false; // no progress would loop for ever
@@ -232,9 +254,12 @@ bool decodePngGrid(png_structp png, png_infop info, const gridRequest& wanted, s
     made.rows = std::uint32_t(cells.rows);
     scaler = std::make_unique<gridScaler>(width, height, made.columns, made.rows);
     row.resize(png_get_rowbytes(png, info));
+    const bool laidOver = withAlpha && wanted.background;
     for (png_uint_32 y = 0; y < height; ++y) {
         png_read_row(png, row.data(), nullptr);
-        scaler->addRow(y, row.data(), withAlpha);
+        if (laidOver)
+            layOver(row.data(), width, *wanted.background);
+        scaler->addRow(y, row.data(), withAlpha && !laidOver);
     }
     png_read_end(png, info);
     return true;

@@ -53,7 +53,7 @@ struct jpegStyle {
     bool arithmetic;
 };
 
-void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle& style)
+void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle& style, int quality = 85)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -73,7 +73,7 @@ void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle&
         jpeg_set_colorspace(&info, JCS_RGB);
     if (style.colours == jpegColours::ycck)
         jpeg_set_colorspace(&info, JCS_YCCK);
-    jpeg_set_quality(&info, 85, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     info.comp_info[0].h_samp_factor = style.lumaWide;
     info.comp_info[0].v_samp_factor = style.lumaTall;
     if (style.progressive)
@@ -194,6 +194,35 @@ TEST_F(streamingDecodeTest, everyKindOfJpegAtEveryGridEqualsTheToolkit)
             writeJpeg(path, edgesAndRamps(size.columns, size.rows), style);
             expectParity(path, std::string(style.name) + ", " + std::to_string(size.columns) + " x " +
                                    std::to_string(size.rows));
+        }
+}
+
+// Narrow pictures, where libjpeg-turbo's skipping of rows is not always the
+// rows it would have read (4:2:0 up to 4 pixels wide gave another row after
+// an odd row read and an even count skipped): every grid height that skips
+// rows, wider than the picture as a converter's grid usually is.
+TEST_F(streamingDecodeTest, narrowJpegsAtEverySkippingHeightEqualTheToolkit)
+{
+    const int pictureHeight = 46;
+    const jpegStyle narrowStyles[] = {streamedStyles[0], streamedStyles[1], streamedStyles[2],
+                                      streamedStyles[3], streamedStyles[4], streamedStyles[10]};
+    for (const jpegStyle& style : narrowStyles)
+        for (int width = 1; width <= 8; ++width) {
+            const std::string path = folder + "/narrow.jpg";
+            writeJpeg(path, edgesAndRamps(width, pictureHeight), style, 35);
+            wxImage whole;
+            ASSERT_TRUE(whole.LoadFile(path, wxBITMAP_TYPE_JPEG));
+            const std::string bytes = fileBytes(path);
+            for (int columns : {108, width})
+                for (int rows = 1; rows < pictureHeight; ++rows) {
+                    memorySource file(bytes);
+                    streamedGrid made;
+                    SCOPED_TRACE(std::string(style.name) + ", " + std::to_string(width) + " x " +
+                                 std::to_string(pictureHeight) + " at " + std::to_string(columns) + " x " +
+                                 std::to_string(rows));
+                    ASSERT_TRUE(jpegGridOf(file, gridRequest{columns, rows}, made));
+                    EXPECT_TRUE(made.rgb == toolkitGrid(whole, columns, rows));
+                }
         }
 }
 
