@@ -36,13 +36,29 @@ expect_message() { # environment, expected text in the error message, expected t
   grep -qF -- "$3" help.txt || fail "under $1 --help lacks '$3'"
   grep -qF -- "--max-pixels" help.txt || fail "under $1 --help renamed an option"
 }
-expect_message "LANG=de_DE.UTF-8" "--width braucht eine ganze Zahl von 0 bis 1000000000, nicht „abc“." \
+expect_message "LANG=de_DE.UTF-8" "--width braucht eine ganze Zahl von 1 bis 1000000000, nicht „abc“." \
   "diese Hilfe zeigen und beenden"
-expect_message "LANG=fr_FR.UTF-8" "--width demande un nombre entier de 0 à 1000000000, pas « abc »." \
+expect_message "LANG=fr_FR.UTF-8" "--width demande un nombre entier de 1 à 1000000000, pas « abc »." \
   "afficher cette aide et quitter"
-expect_message "LANG=es_ES.UTF-8" "--width necesita un número entero de 0 a 1000000000, no «abc»." \
+expect_message "LANG=es_ES.UTF-8" "--width necesita un número entero de 1 a 1000000000, no «abc»." \
   "mostrar esta ayuda y salir"
-expect_message "LANG=C.UTF-8" "--width needs a whole number from 0 to 1000000000, not 'abc'." \
+expect_message "LANG=C.UTF-8" "--width needs a whole number from 1 to 1000000000, not 'abc'." \
   "show this help and exit"
 expect_message "LANGUAGE=de LANG=C.UTF-8" "braucht eine ganze Zahl" "diese Hilfe zeigen und beenden"
+
+# --- Messages put together from pieces: the toolkit's complaints reworded, and
+# the values an option takes, come in the language too, option names as typed.
+pieces=(
+  "--colour=16|unbekannte Option „--colour“; --help zeigt, wie der Umwandler benutzt wird."
+  "--width|Option „--width“ braucht einen Wert; --help zeigt, wie der Umwandler benutzt wird."
+  "--format=xyz|--format ist text, ansi oder html, nicht „xyz“."
+  "--page=grey|--page ist dark, light oder auto, nicht „grey“."
+  "--light=a$(printf '\033')b|--light enthält ein Steuerzeichen (^[); ein Verlauf kann keines enthalten."
+)
+for row in "${pieces[@]}"; do
+  IFS='|' read -r option message <<<"$row"
+  env -u LANGUAGE -u LC_ALL LANG=de_DE.UTF-8 "$converter" picture.png "$option" 2>err.txt >/dev/null &&
+    fail "$option was taken"
+  [ "$(cat err.txt)" = "tessarine-convert: $message" ] || fail "under German, $option gives: $(cat err.txt)"
+done
 echo OK
