@@ -551,7 +551,8 @@ void atomicFileSink::openDirect(mode_t type)
 wxString atomicFileSink::shownTarget() const
 {
     if (destination.empty() || destination == systemName(target))
-        return wxString::Format("'%s'", readableName(target));
+        // TRANSLATORS: a name in quotes, as in the other messages.
+        return wxString::Format(_("'%s'"), readableName(target));
     return wxString::Format(_("'%s' (a link to '%s')"), readableName(target), readableBytes(destination));
 }
 

@@ -54,7 +54,8 @@ cutoffSet cutoffsFor(const commandRequest& request, const pixelLoad& loaded, con
         levelsFromHistogram(histogramOf(pixelGridOf(loaded.pixels)), *request.autoLevels);
     if (!levels) // the options were checked to leave room for any picture
         return request.cutoffs;
-    wxLogMessage("'%s': --lower=%d --median=%d --upper=%d", readableName(shownNameOf(input)), levels->lower,
+    // TRANSLATORS: the options are typed as they are; only the quotes around the name may change.
+    wxLogMessage(_("'%s': --lower=%d --median=%d --upper=%d"), readableName(shownNameOf(input)), levels->lower,
                  levels->median, levels->upper);
     return *levels;
 }

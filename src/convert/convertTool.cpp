@@ -271,7 +271,7 @@ colourDepth terminalColours()
 
 // An option that names one of a few values; a message for any other text.
 template <typename value, std::size_t count>
-bool readNamed(const wxString& text, const char* option, const char* choices,
+bool readNamed(const wxString& text, const char* option, const wxString& choices,
                const std::pair<const char*, value> (&names)[count], value& chosen)
 {
     const std::optional<value> named = valueNamed(text, names);
@@ -288,7 +288,8 @@ bool readColours(wxCmdLineParser& parser, commandRequest& request)
     wxString text;
     for (const char* name : {"colors", "colours"})
         if (parser.Found(name, &text))
-            return readNamed(text, name, "16, 256 or truecolor", colourNames, request.colours);
+            // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+            return readNamed(text, name, _("16, 256 or truecolor"), colourNames, request.colours);
     request.colours = terminalColours();
     return true;
 }
@@ -304,7 +305,8 @@ bool readFormat(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString text;
     if (parser.Found("format", &text))
-        return readNamed(text, "format", "text, ansi or html", formatNames, request.format);
+        // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+        return readNamed(text, "format", _("text, ansi or html"), formatNames, request.format);
     if (request.output == standardStream || namesFolder(request.output))
         return true;
     request.format = valueNamed(wxFileName(request.output).GetExt(), formatOfExtension).value_or(outputFormat::text);
@@ -423,7 +425,8 @@ bool readPage(wxCmdLineParser& parser, pageChoice& page)
 {
     wxString text;
     page = pageChoice::ask;
-    if (parser.Found("page", &text) && !readNamed(text, "page", "dark, light or auto", pageNames, page))
+    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+    if (parser.Found("page", &text) && !readNamed(text, "page", _("dark, light or auto"), pageNames, page))
         return false;
     if (parser.Found("invert")) {
         if (page == pageChoice::light) {
@@ -687,8 +690,11 @@ int listGradients(bool inverted)
     const std::vector<gradientPreset> presets = listGradientPresets();
     if (presets.empty()) {
         wxString folders;
-        for (const std::string& folder : gradientFolders())
-            folders += (folders.empty() ? "'" : ", '") + readableName(argumentText(folder.c_str())) + "'";
+        for (const std::string& folder : gradientFolders()) {
+            // TRANSLATORS: a name in quotes, as in the other messages.
+            const wxString quoted = wxString::Format(_("'%s'"), readableName(argumentText(folder.c_str())));
+            folders += (folders.empty() ? "" : ", ") + quoted;
+        }
         wxLogError(_("No gradient presets were found in %s."), folders);
         return exitSomeFailed;
     }
@@ -727,21 +733,31 @@ private:
     wxString held;
 };
 
+// An option's name as it is typed: the toolkit leaves out the dashes.
+wxString dashedName(const wxString& name)
+{
+    return (name.length() > 1 ? "--" : "-") + name;
+}
+
 // The toolkit's first complaint as part of a line of ours: options named as
 // they are typed, starting in lower case.
 wxString complaintOf(wxString message)
 {
     wxString name;
-    if (message.StartsWith("Unknown long option '", &name))
-        message = "unknown option '--" + name;
-    else if (message.StartsWith("Unknown option '", &name))
-        message = "unknown option '-" + name;
-    else if (message.StartsWith("Option '", &name))
-        message = "option '" + wxString(name.find('\'') > 1 ? "--" : "-") + name;
+    if (message.StartsWith("Unknown long option '", &name) && name.EndsWith("'", &name))
+        message = wxString::Format(_("unknown option '%s'"), "--" + name);
+    else if (message.StartsWith("Unknown option '", &name) && name.EndsWith("'", &name))
+        message = wxString::Format(_("unknown option '%s'"), "-" + name);
+    else if (message.StartsWith("Option '", &name) && name.EndsWith("' requires a value.", &name))
+        message = wxString::Format(_("option '%s' requires a value"), dashedName(name));
+    else if (message.StartsWith("Option '", &name)) {
+        const wxString option = name.BeforeFirst('\'');
+        message = "option '" + dashedName(option) + name.Mid(option.length());
+    }
     else if (!message.empty())
         message = message.Left(1).Lower() + message.Mid(1);
     message.EndsWith(".", &message);
-    return message.empty() ? wxString("the command line cannot be read") : message;
+    return message.empty() ? _("the command line cannot be read") : message;
 }
 
 // The parser's verdict as an exit code, or nothing to go on; help goes to

@@ -200,7 +200,7 @@ void mainDialogBox::CreateGUIControls()
     Centre(wxBOTH);
     SetIcon(wxIcon(mainDialogBox_XPM));
 
-    openFileDialog = new wxFileDialog(this, "Select an Image File", "", "", "*.*", wxFD_OPEN);
+    openFileDialog = new wxFileDialog(this, _("Select an Image File"), "", "", "*.*", wxFD_OPEN);
 
     convertPlainText = new wxButton(this, ID_CONVERTPLAINTEXT, _("&Plain-Text Convert"), wxPoint(128, 312),
                                     wxSize(97, 25), 0, wxDefaultValidator, wxT("convertPlainText"));
@@ -492,7 +492,7 @@ void mainDialogBox::fillEmptyGradient(wxTextCtrl* field, const wxString& stored)
 void mainDialogBox::convert(outputKind kind)
 {
     const bool html = kind == outputKind::html;
-    wxFileDialog saveDialog(this, "Select or enter a filename to save as.", "", "",
+    wxFileDialog saveDialog(this, _("Select or enter a filename to save as."), "", "",
                             html ? "*Text Files(*.html)|.html|All Files(*.*)|*.*"
                                  : "*Text Files(*.txt)|.txt|All Files(*.*)|*.*",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -537,6 +537,7 @@ void mainDialogBox::convert(outputKind kind)
 
 bool mainDialogBox::rampsFreeOfControlCharacters() const
 {
+    // TRANSLATORS: "light" and "dark" fill the %s of "The %s ramp field holds ..." and "The %s ramp in '%s' ...".
     for (const auto& [field, name] : {std::pair{lightGradient, _("light")}, std::pair{darkGradient, _("dark")}}) {
         const wxString control = controlCharacterIn(utf8Of(field->GetValue()));
         if (!control.empty()) {

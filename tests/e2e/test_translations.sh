@@ -45,4 +45,20 @@ expect_message "LANG=es_ES.UTF-8" "--width necesita un número entero de 1 a 100
 expect_message "LANG=C.UTF-8" "--width needs a whole number from 1 to 1000000000, not 'abc'." \
   "show this help and exit"
 expect_message "LANGUAGE=de LANG=C.UTF-8" "braucht eine ganze Zahl" "diese Hilfe zeigen und beenden"
+
+# --- Messages put together from pieces: the toolkit's complaints reworded, and
+# the values an option takes, come in the language too, option names as typed.
+pieces=(
+  "--colour=16|unbekannte Option „--colour“; --help zeigt, wie der Umwandler benutzt wird."
+  "--width|Option „--width“ braucht einen Wert; --help zeigt, wie der Umwandler benutzt wird."
+  "--format=xyz|--format ist text, ansi oder html, nicht „xyz“."
+  "--page=grey|--page ist dark, light oder auto, nicht „grey“."
+  "--light=a$(printf '\033')b|--light enthält ein Steuerzeichen (^[); ein Verlauf kann keines enthalten."
+)
+for row in "${pieces[@]}"; do
+  IFS='|' read -r option message <<<"$row"
+  env -u LANGUAGE -u LC_ALL LANG=de_DE.UTF-8 "$converter" picture.png "$option" 2>err.txt >/dev/null &&
+    fail "$option was taken"
+  [ "$(cat err.txt)" = "tessarine-convert: $message" ] || fail "under German, $option gives: $(cat err.txt)"
+done
 echo OK
