@@ -728,6 +728,7 @@ int run(int argc, char** argv)
         return *finished;
     if (parser.Found("version")) {
         std::puts(versionText);
+        std::puts(describeDecoderConfinement().utf8_str());
         return exitOk;
     }
     pageChoice page;

@@ -1,7 +1,10 @@
 #include "dialog/mainApp.h"
 
 #include "dialog/mainDialog.h"
+#include "loader/pixelLoader.h"
 #include "platform/textBytes.h"
+
+#include <wx/log.h>
 
 wxIMPLEMENT_APP_NO_MAIN(mainDialogBoxApp);
 
@@ -16,6 +19,7 @@ bool mainDialogBoxApp::OnInit()
 {
     // The base class's OnInit is not called: its option parsing would refuse
     // a file name.
+    wxLogVerbose("%s", describeDecoderConfinement());
     mainDialogBox* dialog = new mainDialogBox(nullptr);
     SetTopWindow(dialog);
     dialog->Show(true);

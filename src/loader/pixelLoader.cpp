@@ -4,7 +4,11 @@
 #include "core/text/utf8Text.h"
 #include "platform/descriptorIo.h"
 #include "platform/textBytes.h"
+#include "loader/decoderConfinement.h"
+#include "protocol/decoderChannel.h"
+#include "protocol/decoderGreeting.h"
 #include "protocol/decoderProtocol.h"
+#include "protocol/descriptorPassing.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -16,20 +20,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using steadyClock = std::chrono::steady_clock;
-
-constexpr int channelInDecoder = 3;
 
 // Waits until the channel can be read or the deadline passes.
 bool waitReadable(int fd, steadyClock::time_point deadline)
@@ -49,23 +48,7 @@ bool waitReadable(int fd, steadyClock::time_point deadline)
     }
 }
 
-bool sendAll(int fd, const void* data, std::size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd, at, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += sent;
-        size -= std::size_t(sent);
-    }
-    return true;
-}
-
-enum class readOutcome { complete, closed, timedOut };
+enum class readOutcome { complete, closed, timedOut, broken };
 
 // Reads exactly `size` bytes; the first read may carry a descriptor, which is
 // stored in *passed (closed by the caller).
@@ -75,43 +58,40 @@ readOutcome receiveAll(int fd, void* data, std::size_t size, steadyClock::time_p
     while (size > 0) {
         if (!waitReadable(fd, deadline))
             return steadyClock::now() >= deadline ? readOutcome::timedOut : readOutcome::closed;
-        iovec part{at, size};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        int descriptor = -1;
+        const ssize_t got = receivePart(fd, at, size, descriptor);
+        if (descriptor >= 0 && passed && *passed < 0)
+            *passed = descriptor;
+        else if (descriptor >= 0)
+            close(descriptor);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return readOutcome::closed;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                int descriptor;
-                std::memcpy(&descriptor, CMSG_DATA(header), sizeof descriptor);
-                if (passed && *passed < 0)
-                    *passed = descriptor;
-                else
-                    close(descriptor);
-            }
         at += got;
         size -= std::size_t(got);
     }
     return readOutcome::complete;
 }
 
-// The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
-// memfd must be sealed against writes and exactly as long as the picture.
+// A memfd that nobody, the decoder included, can change any more, exactly
+// `bytes` long: sealed against writes (which also means no writable mapping
+// of it is left) and against growing or shrinking.
+bool frozenMemfd(int fd, std::uint64_t bytes)
+{
+    constexpr int frozen = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
+    struct stat info;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) == bytes && seals >= 0 &&
+           (seals & frozen) == frozen;
+}
+
+// The decoded pixels from the decoder's memfd: RGB, then alpha if any.
 bool pixelsFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_t width, std::uint64_t height,
                      decodedPixels& picture)
 {
     const std::uint64_t pixels = width * height;
-    const std::uint64_t bytes = pixels * (answer.hasAlpha ? 4 : 3);
-    struct stat info;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    if (fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != bytes || seals < 0 || !(seals & F_SEAL_WRITE))
+    if (!frozenMemfd(fd, pixels * (answer.hasAlpha ? 4 : 3)))
         return false;
     decodedPixels made;
     made.width = std::uint32_t(width);
@@ -170,6 +150,61 @@ loadStatus statusOf(decoderProtocol::status outcome)
     return loadStatus::decoderStopped;
 }
 
+// The decoder's first words: it runs, confined. Complete only when they were
+// the greeting.
+readOutcome receiveGreeting(decoderProcess& decoder, steadyClock::time_point deadline)
+{
+    decoderGreeting::greeting hello{};
+    const readOutcome got = receiveAll(decoder.socket(), &hello, sizeof hello, deadline, nullptr);
+    if (got != readOutcome::complete)
+        return got;
+    if (hello.magic != decoderGreeting::magic)
+        return readOutcome::broken;
+    decoder.greetedWith(hello.layers);
+    return got;
+}
+
+// A decoder that went before it was ready failed to start, whatever the
+// picture: a missing library, a program that is no decoder.
+pixelLoad notStarted(decoderProcess& decoder)
+{
+    pixelLoad failure;
+    failure.status = loadStatus::noDecoder;
+    const int how = decoder.stop();
+    if (WIFSIGNALED(how))
+        failure.reason = "it stopped at once, on signal " + std::to_string(WTERMSIG(how));
+    else
+        failure.reason = "it stopped at once, with exit status " + std::to_string(WEXITSTATUS(how));
+    return failure;
+}
+
+// The picture's file opened for reading: a regular file only, checked on what
+// was opened, not on the name. -1 otherwise, with the failure in `result`.
+int openPicture(const std::string& name, pixelLoad& result)
+{
+    if (name.empty()) {
+        result.status = loadStatus::cannotOpen;
+        result.error = ENOENT;
+        return -1;
+    }
+    // Non-blocking, so that a named pipe cannot hold the open.
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = loadStatus::cannotOpen;
+        result.error = errno;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.status = loadStatus::notRegular;
+        result.fileMode = info.st_mode;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 wxString kindOfFile(unsigned mode)
 {
     switch (mode & S_IFMT) {
@@ -211,7 +246,7 @@ std::string gridDecoderProgramPath()
     return helperProgramPath("TESSARINE_GRID_DECODER", "tessarine-decode-grid");
 }
 
-bool decoderProcess::start(std::string& reason)
+bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
 {
     const std::string program = programPath();
     int ends[2];
@@ -219,26 +254,21 @@ bool decoderProcess::start(std::string& reason)
         reason = std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     // The decoders' own chatter (and any report of a crash) is not for the
     // user; the loader words one message per failed picture.
-    if (!std::getenv("TESSARINE_DECODER_STDERR"))
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], channelInDecoder);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int spawned = posix_spawn(&process, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const confinedStart started = startConfinedDecoder(program, ends[1], decoderChannel::memoryLimitFor(maxPixels),
+                                                       std::getenv("TESSARINE_DECODER_STDERR") != nullptr);
     close(ends[1]);
-    if (spawned != 0) {
+    if (started.process < 0) {
         close(ends[0]);
-        process = -1;
-        reason = program + ": " + std::strerror(spawned);
+        reason = program + ": " + std::strerror(started.error);
         return false;
     }
+    process = started.process;
     channel = ends[0];
+    startedFor = maxPixels;
+    greeted = false;
+    layers = started.layers;
     return true;
 }
 
@@ -264,46 +294,48 @@ pixelLoader::pixelLoader(const loadLimits& chosen)
 
 pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted)
 {
-    const std::string name = fileNameBytes(path);
     pixelLoad result;
-    if (name.empty() || name.size() > decoderProtocol::maxPathBytes) {
-        result.status = loadStatus::cannotOpen;
-        result.error = name.empty() ? ENOENT : ENAMETOOLONG;
+    const ownedDescriptor picture(openPicture(fileNameBytes(path), result));
+    if (picture.get() < 0)
         return result;
-    }
     // A grid decoder that cannot be started only costs speed: the full
     // decoder makes every grid too. One that dies or hangs on a picture has
     // failed that picture.
     if (decoderProtocol::asksForGrid(wanted)) {
-        std::optional<pixelLoad> streamed = loadWith(gridDecoder, name, wanted, true);
+        std::optional<pixelLoad> streamed = loadWith(gridDecoder, picture.get(), wanted, true);
         if (streamed && streamed->status != loadStatus::noDecoder)
             return std::move(*streamed);
     }
-    return loadWith(fullDecoder, name, wanted, false).value();
+    return loadWith(fullDecoder, picture.get(), wanted, false).value();
 }
 
-std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, const std::string& pathBytes,
-                                               const gridRequest& wanted, bool mayDecline)
+std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                               bool mayDecline)
 {
+    // A decoder's hard memory limit was set for the pixel limit it started
+    // under; it cannot be raised from inside.
+    if (decoder.running() && decoder.startedForPixels() != limits.maxPixels)
+        decoder.stop();
     pixelLoad failure;
-    if (!decoder.running() && !decoder.start(failure.reason)) {
+    if (!decoder.running() && !decoder.start(failure.reason, limits.maxPixels)) {
         failure.status = loadStatus::noDecoder;
         return failure;
     }
-    std::optional<pixelLoad> result = exchange(decoder, pathBytes, wanted, mayDecline);
-    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut))
+    std::optional<pixelLoad> result = exchange(decoder, picture, wanted, mayDecline);
+    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut ||
+                   result->status == loadStatus::noDecoder))
         decoder.stop(); // the next picture gets a fresh decoder
     return result;
 }
 
-std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const std::string& pathBytes,
-                                               const gridRequest& wanted, bool mayDecline)
+std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                               bool mayDecline)
 {
     pixelLoad result;
     result.limit = limits.maxPixels;
     decoderProtocol::request asked{};
     asked.magic = decoderProtocol::magic;
-    asked.pathBytes = std::uint32_t(pathBytes.size());
+    asked.pathBytes = 0; // the picture's descriptor goes with the request
     asked.maxPixels = limits.maxPixels;
     asked.kind = decoderProtocol::requestKind::picture;
     const bool asGrid = decoderProtocol::asksForGrid(wanted);
@@ -313,9 +345,13 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
     decoderProtocol::reply answer{};
     ownedDescriptor pixels;
     const int channel = decoder.socket();
-    readOutcome got = readOutcome::closed;
-    if (sendAll(channel, &asked, sizeof asked) && sendAll(channel, pathBytes.data(), pathBytes.size()))
-        got = receiveAll(channel, &answer, sizeof answer, deadline, pixels.address());
+    readOutcome got = decoder.ready() ? readOutcome::complete : receiveGreeting(decoder, deadline);
+    if (got == readOutcome::closed && !decoder.ready())
+        return notStarted(decoder);
+    if (got == readOutcome::complete)
+        got = sendWithDescriptor(channel, &asked, sizeof asked, picture)
+                  ? receiveAll(channel, &answer, sizeof answer, deadline, pixels.address())
+                  : readOutcome::closed;
     if (got == readOutcome::complete && (answer.magic != decoderProtocol::magic ||
                                          answer.reasonBytes > decoderProtocol::maxReasonBytes))
         got = readOutcome::closed;
@@ -398,4 +434,27 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
                                 reason);
     }
     return wxString();
+}
+
+namespace {
+
+std::string confinementNames(std::uint32_t layers)
+{
+    const std::pair<std::uint32_t, const char*> names[] = {
+        {decoderGreeting::seccomp, "seccomp"},
+        {decoderGreeting::landlock, "landlock"},
+        {decoderGreeting::namespaces, "namespaces"},
+    };
+    std::string named;
+    for (const auto& [layer, name] : names)
+        if (layers & layer)
+            named += (named.empty() ? "" : ", ") + std::string(name);
+    return named.empty() ? "nothing" : named;
+}
+
+} // namespace
+
+wxString describeDecoderConfinement()
+{
+    return wxString::Format(_("decoders confined by: %s"), confinementNames(availableConfinement()));
 }

@@ -89,15 +89,30 @@ public:
 
     bool running() const { return channel >= 0; }
     int socket() const { return channel; }
-    // False with the reason when the program cannot be started.
-    bool start(std::string& reason);
+    // False with the reason when the program cannot be started. Its memory
+    // limit is the one for pictures of up to `maxPixels`.
+    bool start(std::string& reason, std::uint64_t maxPixels);
     // The process's wait status, 0 when none ran.
     int stop();
+    std::uint64_t startedForPixels() const { return startedFor; }
+    // Once the decoder said it is confined and ready, with the layers it
+    // entered itself.
+    void greetedWith(std::uint32_t entered)
+    {
+        greeted = true;
+        layers |= entered;
+    }
+    bool ready() const { return greeted; }
+    // The layers of confinement it runs under (decoderGreeting's), once ready.
+    std::uint32_t confinement() const { return layers; }
 
 private:
     std::string (*programPath)();
     pid_t process = -1;
     int channel = -1;
+    std::uint64_t startedFor = 0;
+    bool greeted = false;
+    std::uint32_t layers = 0;
 };
 
 class pixelLoader {
@@ -113,10 +128,10 @@ public:
 private:
     // Nothing when the decoder declined the file, which only one that
     // `mayDecline` may do.
-    std::optional<pixelLoad> loadWith(decoderProcess& decoder, const std::string& pathBytes,
-                                      const gridRequest& wanted, bool mayDecline);
-    std::optional<pixelLoad> exchange(decoderProcess& decoder, const std::string& pathBytes,
-                                      const gridRequest& wanted, bool mayDecline);
+    std::optional<pixelLoad> loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                      bool mayDecline);
+    std::optional<pixelLoad> exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                      bool mayDecline);
 
     loadLimits limits;
     decoderProcess gridDecoder;
@@ -125,6 +140,10 @@ private:
 
 // One readable sentence for a failed load, naming the file.
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name);
+
+// The layers of confinement the decoders run under on this machine, for
+// people: "decoders confined by: seccomp, landlock, namespaces".
+wxString describeDecoderConfinement();
 
 // Where the decoder programs are: $TESSARINE_DECODER (or, for the grid
 // decoder, $TESSARINE_GRID_DECODER), else beside the running program, else in

@@ -1,6 +1,8 @@
 #include "protocol/decoderChannel.h"
 
 #include "platform/descriptorIo.h"
+#include "protocol/decoderGreeting.h"
+#include "protocol/descriptorPassing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,57 +26,55 @@ void confine()
     setrlimit(RLIMIT_CORE, &none);
 }
 
-// AddressSanitizer reserves far more address space than it uses, so its
-// builds rely on the header checks alone.
-void limitMemory(std::uint64_t maxPixels)
+std::uint64_t memoryLimitFor(std::uint64_t maxPixels)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves far more address space than it uses, so its
+    // builds rely on the header checks alone.
+    (void)maxPixels;
+    return 0;
+#else
     // Room for the program itself, the decoder's own buffers (a TIFF is read
     // as 4 bytes a pixel) and the picture with its alpha.
-    const std::uint64_t bytes = (std::uint64_t(1) << 30) + 12 * maxPixels;
+    return (std::uint64_t(1) << 30) + 12 * maxPixels;
+#endif
+}
+
+void limitMemory(std::uint64_t maxPixels)
+{
+    const std::uint64_t bytes = memoryLimitFor(maxPixels);
     rlimit memory;
-    if (getrlimit(RLIMIT_AS, &memory) != 0)
+    if (bytes == 0 || getrlimit(RLIMIT_AS, &memory) != 0)
         return;
-    // Only the soft limit moves: a later picture may need more room.
+    // Only the soft limit moves, and never past the hard limit the loader set
+    // when it started this process.
     memory.rlim_cur = memory.rlim_max == RLIM_INFINITY ? rlim_t(bytes) : std::min(rlim_t(bytes), memory.rlim_max);
     setrlimit(RLIMIT_AS, &memory);
-#else
-    (void)maxPixels;
-#endif
 }
 
 namespace {
 
-bool readRequest(decoderProtocol::request& asked, std::string& path)
+// A request and the picture's descriptor that comes with it; a path no longer
+// crosses, so a request naming one breaks the protocol.
+bool readRequest(decoderProtocol::request& asked, ownedDescriptor& picture)
 {
-    if (!readAll(channel, &asked, sizeof asked) || asked.magic != decoderProtocol::magic ||
-        asked.pathBytes > decoderProtocol::maxPathBytes)
-        return false;
-    path.assign(asked.pathBytes, '\0');
-    return readAll(channel, path.data(), path.size()) && path.find('\0') == std::string::npos;
+    return receiveWithDescriptor(channel, &asked, sizeof asked, *picture.address()) &&
+           asked.magic == decoderProtocol::magic && asked.pathBytes == 0 && picture.get() >= 0;
+}
+
+// The loader passes only regular files; a descriptor of anything else is
+// refused here too, on what was passed.
+bool isRegularFile(int fd, decoderProtocol::reply& answer)
+{
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    answer.outcome = decoderProtocol::status::notRegular;
+    answer.fileMode = info.st_mode;
+    return false;
 }
 
 } // namespace
-
-int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error, unsigned& mode)
-{
-    // Non-blocking, so that a named pipe cannot hold the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        outcome = decoderProtocol::status::cannotOpen;
-        error = errno;
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        outcome = decoderProtocol::status::notRegular;
-        mode = info.st_mode;
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha, std::size_t alphaBytes)
 {
@@ -97,44 +97,25 @@ bool sendReply(decoderProtocol::reply& answer, const std::string& reason, int pi
 {
     answer.magic = decoderProtocol::magic;
     answer.reasonBytes = std::uint32_t(std::min<std::size_t>(reason.size(), decoderProtocol::maxReasonBytes));
-    iovec part{&answer, sizeof answer};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (pixels >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &pixels, sizeof pixels);
-    }
-    ssize_t sent;
-    do
-        sent = sendmsg(channel, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    if (sent <= 0)
-        return false;
-    // The descriptor went with the first byte; the rest of the header follows.
-    return writeAll(channel, reinterpret_cast<const char*>(&answer) + sent, sizeof answer - std::size_t(sent)) &&
+    return sendWithDescriptor(channel, &answer, sizeof answer, pixels) &&
            writeAll(channel, reason.data(), answer.reasonBytes);
 }
-
 } // namespace
 
-void serveRequests(answerFunction answer)
+void serveRequests(answerFunction answer, std::uint32_t confinedBy)
 {
+    const decoderGreeting::greeting ready{decoderGreeting::magic, confinedBy};
+    if (!writeAll(channel, &ready, sizeof ready))
+        return;
     for (;;) {
         decoderProtocol::request asked;
-        std::string path;
-        if (!readRequest(asked, path))
+        ownedDescriptor picture;
+        if (!readRequest(asked, picture))
             return;
         limitMemory(asked.maxPixels);
         decoderProtocol::reply reply{};
         std::string reason;
-        const int pixels = answer(asked, path, reply, reason);
+        const int pixels = isRegularFile(picture.get(), reply) ? answer(asked, picture.get(), reply, reason) : -1;
         const bool sent = sendReply(reply, reason, pixels);
         if (pixels >= 0)
             close(pixels);
