@@ -29,7 +29,7 @@ const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG",         "LC_ALL"
 // libraries and the locale and time-zone data they read as they start.
 const char* const loadingPaths[] = {
     "/lib", "/lib64", "/lib32", "/usr/lib", "/usr/lib64", "/usr/lib32", "/usr/local/lib", "/etc/ld.so.cache",
-    "/usr/share/locale", "/etc/localtime", "/usr/share/zoneinfo",
+    "/usr/share/locale", "/etc/locale.alias", "/etc/localtime", "/usr/share/zoneinfo",
 #if defined(__SANITIZE_ADDRESS__)
     "/proc", // the sanitizer's runtime reads the process's memory map as it starts
 #endif
@@ -149,12 +149,9 @@ confinedStart startConfinedDecoder(const std::string& program, int socket, std::
     const childPlan plan{program.c_str(), argv, environmentPointers.data(), raised(fcntl(socket, F_DUPFD_CLOEXEC, 0)),
                          devNull, raised(errorPipe[1]), keepStandardError, memoryBytes, readable.data(),
                          int(readable.size())};
-    started.layers = decoderGreeting::namespaces;
     pid_t process = cloneProcess(namespaceFlags);
-    if (process < 0) { // a kernel, or a container, that allows no new namespaces
-        started.layers = 0;
+    if (process < 0) // a kernel, or a container, that allows no new namespaces
         process = cloneProcess(0);
-    }
     if (process == 0)
         runChild(plan);
     const int cloneError = errno;

@@ -12,8 +12,7 @@
 
 struct confinedStart {
     pid_t process = -1;
-    int error = 0;           // errno when no process runs
-    std::uint32_t layers = 0; // decoderGreeting's layers set here
+    int error = 0; // errno when no process runs
 };
 
 // Starts `program` with `socket` as its descriptor 3, under an address-space

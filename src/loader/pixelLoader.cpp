@@ -160,7 +160,7 @@ readOutcome receiveGreeting(decoderProcess& decoder, steadyClock::time_point dea
         return got;
     if (hello.magic != decoderGreeting::magic)
         return readOutcome::broken;
-    decoder.greetedWith(hello.layers);
+    decoder.greetedNow();
     return got;
 }
 
@@ -268,7 +268,6 @@ bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
     channel = ends[0];
     startedFor = maxPixels;
     greeted = false;
-    layers = started.layers;
     return true;
 }
 

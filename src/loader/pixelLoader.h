@@ -95,16 +95,9 @@ public:
     // The process's wait status, 0 when none ran.
     int stop();
     std::uint64_t startedForPixels() const { return startedFor; }
-    // Once the decoder said it is confined and ready, with the layers it
-    // entered itself.
-    void greetedWith(std::uint32_t entered)
-    {
-        greeted = true;
-        layers |= entered;
-    }
+    // Once the decoder said it is confined and ready.
+    void greetedNow() { greeted = true; }
     bool ready() const { return greeted; }
-    // The layers of confinement it runs under (decoderGreeting's), once ready.
-    std::uint32_t confinement() const { return layers; }
 
 private:
     std::string (*programPath)();
@@ -112,7 +105,6 @@ private:
     int channel = -1;
     std::uint64_t startedFor = 0;
     bool greeted = false;
-    std::uint32_t layers = 0;
 };
 
 class pixelLoader {

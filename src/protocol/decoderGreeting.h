@@ -19,7 +19,7 @@ enum layer : std::uint32_t {
 
 struct greeting {
     std::uint32_t magic;
-    std::uint32_t layers;
+    std::uint32_t layers; // those the decoder entered itself, for a trace of the exchange
 };
 
 } // namespace decoderGreeting

@@ -41,14 +41,18 @@ const int runtimeCalls[] = {
 // Calls the libraries make only to find things out, whose failure they take
 // in their stride: they get EPERM instead of killing the decoder. openat:
 // the C library's sysconf reads /sys and /proc for the number of processors,
-// and a codec may look for its settings; ioctl: the toolkit asks whether
-// standard error is a terminal; the affinity and sysinfo calls: processor
-// and memory counts for sizing thread pools; clone3: the C library tries it
-// first for a thread and falls back to clone.
+// and a codec may look for its settings; the affinity and sysinfo calls:
+// processor and memory counts for sizing thread pools (the toolkit's image
+// asks sysinfo); clone3: the C library tries it first for a thread and falls
+// back to clone.
 const int probedCalls[] = {
-    SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(ioctl), SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo),
-    SCMP_SYS(clone3), SCMP_SYS(readlink), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(uname),
+    SCMP_SYS(open),  SCMP_SYS(openat),   SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo),
+    SCMP_SYS(clone3), SCMP_SYS(readlink), SCMP_SYS(access),            SCMP_SYS(faccessat), SCMP_SYS(uname),
 };
+
+// The toolkit's file stream asks whether the picture's descriptor is a
+// terminal before each read (TCGETS): it gets the answer a file gives.
+const int terminalCalls[] = {SCMP_SYS(ioctl)};
 
 #if defined(TESSARINE_SANITIZE)
 // The sanitizer build only: AddressSanitizer and UndefinedBehaviorSanitizer
@@ -104,7 +108,8 @@ bool installSystemCallPolicy()
     built = built && addAll(filter, SCMP_ACT_ALLOW, sanitizerCalls) &&
             seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
 #endif
-    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls);
+    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls);
     const bool installed = built && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return installed;
