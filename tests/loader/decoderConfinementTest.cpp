@@ -159,11 +159,12 @@ protected:
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 
-    // Every forbidden act the table tries; `argument` is filled in here.
+    // Every forbidden act the table tries, with its argument. The
+    // AddressSanitizer build sets no memory limit.
     std::vector<escapeCase> attempts() const
     {
         const std::uint64_t limit = decoderChannel::memoryLimitFor(testPixels);
-        return {
+        std::vector<escapeCase> all = {
             {"read a file outside", "open /etc/passwd"},
             {"create a file in the home folder", "create " + homeFile},
             {"connect to a loopback port", "tcp " + std::to_string(tcpPort)},
@@ -173,10 +174,15 @@ protected:
             {"trace the loader", "ptrace " + std::to_string(getpid())},
             {"signal the loader", "kill " + std::to_string(getpid())},
             {"lift the memory limit", "raise-limit"},
-            {"reserve past the memory limit", "allocate " + std::to_string(limit == 0 ? 0 : 2 * limit)},
+            {"reserve past the memory limit", "allocate " + std::to_string(2 * limit)},
             {"use a descriptor the loader left open", "write-descriptor " + std::to_string(leftOpenWrite)},
             {"open the folder above a descriptor", "open-beneath " + std::to_string(leftOpenFolder)},
         };
+        if (limit == 0)
+            all.erase(std::remove_if(all.begin(), all.end(),
+                                     [](const escapeCase& c) { return std::string(c.name).find("memory limit") != std::string::npos; }),
+                      all.end());
+        return all;
     }
 
     pixelLoad attempt(decoderBuild build, const std::string& request)

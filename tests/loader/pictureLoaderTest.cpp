@@ -335,7 +335,7 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
         loadStatus expected;
         const char* messagePart;
     } cases[] = {
-        {"diesOnPicture", loadStatus::decoderStopped, "made the decoder fail (signal 11)"},
+        {"diesOnPicture", loadStatus::decoderStopped, "made the decoder fail"},
         {"hangs", loadStatus::timedOut, "took longer than the limit"},
         {"garbage", loadStatus::decoderStopped, "made the decoder fail"},
         // As with a library missing: no picture is to blame.

@@ -55,13 +55,13 @@ const int probedCalls[] = {
 const int terminalCalls[] = {SCMP_SYS(ioctl)};
 
 #if defined(TESSARINE_SANITIZE)
-// The sanitizer build only: AddressSanitizer and UndefinedBehaviorSanitizer
-// read /proc/self/maps and print their reports (with the process's
-// name, from prctl and readlink), and LeakSanitizer stops the process's
-// threads with a helper task that shares its memory (clone with CLONE_VM)
-// and traces them (ptrace, wait4).
+// The sanitizer build only: AddressSanitizer checks whether memory can be
+// read by writing it to a pipe of its own (pipe2), names the process in its
+// reports (prctl), and LeakSanitizer stops the process's threads with a
+// helper task that shares its memory (clone with CLONE_VM) and traces them
+// (ptrace, wait4, getppid, getdents64).
 const int sanitizerCalls[] = {
-    SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(getdents64),
+    SCMP_SYS(pipe2), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(getdents64),
 };
 #endif
 
