@@ -796,6 +796,7 @@ int run(int argc, char** argv)
         return *finished;
     if (parser.Found("version")) {
         std::puts(versionText);
+        std::puts(describeDecoderConfinement().utf8_str());
         return exitOk;
     }
     pageChoice page;

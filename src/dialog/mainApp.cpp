@@ -2,7 +2,10 @@
 
 #include "app/translations.h"
 #include "dialog/mainDialog.h"
+#include "loader/pixelLoader.h"
 #include "platform/textBytes.h"
+
+#include <wx/log.h>
 
 wxIMPLEMENT_APP_NO_MAIN(mainDialogBoxApp);
 
@@ -18,6 +21,7 @@ bool mainDialogBoxApp::OnInit()
     // The base class's OnInit is not called: its option parsing would refuse
     // a file name.
     loadTranslations();
+    wxLogVerbose("%s", describeDecoderConfinement());
     mainDialogBox* dialog = new mainDialogBox(nullptr);
     SetTopWindow(dialog);
     dialog->Show(true);

@@ -1,9 +1,11 @@
 #include "loader/pixelLoader.h"
 
 #include "core/text/utf8Text.h"
+#include "loader/decoderConfinement.h"
 #include "platform/descriptorIo.h"
 #include "platform/programFolder.h"
 #include "platform/textBytes.h"
+#include "protocol/decoderChannel.h"
 #include "protocol/decoderFraming.h"
 #include "protocol/decoderProtocol.h"
 
@@ -16,27 +18,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-// The decoded pixels from the decoder's memfd: RGB, then alpha if any. The
-// memfd must be sealed against writes and exactly as long as the picture.
+// A memfd that nobody, the decoder included, can change any more, exactly
+// `bytes` long: sealed against writes (which also means no writable mapping
+// of it is left) and against growing or shrinking.
+bool frozenMemfd(int fd, std::uint64_t bytes)
+{
+    constexpr int frozen = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
+    struct stat info;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) == bytes && seals >= 0 &&
+           (seals & frozen) == frozen;
+}
+
+// The decoded pixels from the decoder's memfd: RGB, then alpha if any.
 bool pixelsFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_t width, std::uint64_t height,
                      decodedPixels& picture)
 {
     const std::uint64_t pixels = width * height;
-    const std::uint64_t bytes = pixels * (answer.hasAlpha ? 4 : 3);
-    struct stat info;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    if (fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != bytes || seals < 0 || !(seals & F_SEAL_WRITE))
+    if (!frozenMemfd(fd, pixels * (answer.hasAlpha ? 4 : 3)))
         return false;
     decodedPixels made;
     made.width = std::uint32_t(width);
@@ -97,6 +104,58 @@ loadStatus statusOf(decoderProtocol::status outcome)
     return loadStatus::decoderStopped;
 }
 
+// The decoder's first words: it runs, confined. Complete only when they were
+// the greeting.
+decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline)
+{
+    decoderGreeting::greeting hello{};
+    const decoderFraming::received got = decoderFraming::receiveGreeting(decoder.socket(), deadline, hello);
+    if (got == decoderFraming::received::complete)
+        decoder.greetedNow();
+    return got;
+}
+
+// A decoder that went before it was ready failed to start, whatever the
+// picture: a missing library, a program that is no decoder.
+pixelLoad notStarted(decoderProcess& decoder)
+{
+    pixelLoad failure;
+    failure.status = loadStatus::noDecoder;
+    const int how = decoder.stop();
+    if (WIFSIGNALED(how))
+        failure.reason = "it stopped at once, on signal " + std::to_string(WTERMSIG(how));
+    else
+        failure.reason = "it stopped at once, with exit status " + std::to_string(WEXITSTATUS(how));
+    return failure;
+}
+
+// The picture's file opened for reading: a regular file only, checked on what
+// was opened, not on the name. -1 otherwise, with the failure in `result`.
+int openPicture(const std::string& name, pixelLoad& result)
+{
+    if (name.empty()) {
+        result.status = loadStatus::cannotOpen;
+        result.error = ENOENT;
+        return -1;
+    }
+    // Non-blocking, so that a named pipe cannot hold the open.
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = loadStatus::cannotOpen;
+        result.error = errno;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.status = loadStatus::notRegular;
+        result.fileMode = info.st_mode;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 wxString kindOfFile(unsigned mode)
 {
     switch (mode & S_IFMT) {
@@ -138,7 +197,7 @@ std::string gridDecoderProgramPath()
     return helperProgramPath("TESSARINE_GRID_DECODER", "tessarine-decode-grid");
 }
 
-bool decoderProcess::start(std::string& reason)
+bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
 {
     const std::string program = programPath();
     int ends[2];
@@ -146,26 +205,20 @@ bool decoderProcess::start(std::string& reason)
         reason = std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     // The decoders' own chatter (and any report of a crash) is not for the
     // user; the loader words one message per failed picture.
-    if (!std::getenv("TESSARINE_DECODER_STDERR"))
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], decoderProtocol::channelDescriptor);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int spawned = posix_spawn(&process, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const confinedStart started = startConfinedDecoder(program, ends[1], decoderChannel::memoryLimitFor(maxPixels),
+                                                       std::getenv("TESSARINE_DECODER_STDERR") != nullptr);
     close(ends[1]);
-    if (spawned != 0) {
+    if (started.process < 0) {
         close(ends[0]);
-        process = -1;
-        reason = program + ": " + std::strerror(spawned);
+        reason = program + ": " + std::strerror(started.error);
         return false;
     }
+    process = started.process;
     channel = ends[0];
+    startedFor = maxPixels;
+    greeted = false;
     return true;
 }
 
@@ -191,40 +244,42 @@ pixelLoader::pixelLoader(const loadLimits& chosen)
 
 pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted)
 {
-    const std::string name = fileNameBytes(path);
     pixelLoad result;
-    if (name.empty() || name.size() > decoderProtocol::maxPathBytes) {
-        result.status = loadStatus::cannotOpen;
-        result.error = name.empty() ? ENOENT : ENAMETOOLONG;
+    const ownedDescriptor picture(openPicture(fileNameBytes(path), result));
+    if (picture.get() < 0)
         return result;
-    }
     // A grid decoder that cannot be started only costs speed: the full
     // decoder makes every grid too. One that dies or hangs on a picture has
     // failed that picture.
     if (decoderProtocol::asksForGrid(wanted)) {
-        std::optional<pixelLoad> streamed = loadWith(gridDecoder, name, wanted, true);
+        std::optional<pixelLoad> streamed = loadWith(gridDecoder, picture.get(), wanted, true);
         if (streamed && streamed->status != loadStatus::noDecoder)
             return std::move(*streamed);
     }
-    return loadWith(fullDecoder, name, wanted, false).value();
+    return loadWith(fullDecoder, picture.get(), wanted, false).value();
 }
 
-std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, const std::string& pathBytes,
-                                               const gridRequest& wanted, bool mayDecline)
+std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                               bool mayDecline)
 {
+    // A decoder's hard memory limit was set for the pixel limit it started
+    // under; it cannot be raised from inside.
+    if (decoder.running() && decoder.startedForPixels() != limits.maxPixels)
+        decoder.stop();
     pixelLoad failure;
-    if (!decoder.running() && !decoder.start(failure.reason)) {
+    if (!decoder.running() && !decoder.start(failure.reason, limits.maxPixels)) {
         failure.status = loadStatus::noDecoder;
         return failure;
     }
-    std::optional<pixelLoad> result = exchange(decoder, pathBytes, wanted, mayDecline);
-    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut))
+    std::optional<pixelLoad> result = exchange(decoder, picture, wanted, mayDecline);
+    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut ||
+                   result->status == loadStatus::noDecoder))
         decoder.stop(); // the next picture gets a fresh decoder
     return result;
 }
 
-std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const std::string& pathBytes,
-                                               const gridRequest& wanted, bool mayDecline)
+std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                               bool mayDecline)
 {
     pixelLoad result;
     result.limit = limits.maxPixels;
@@ -238,9 +293,14 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, const st
     decoderProtocol::reply answer{};
     ownedDescriptor pixels;
     const int channel = decoder.socket();
-    decoderFraming::received got = decoderFraming::received::closed;
-    if (decoderFraming::sendRequest(channel, asked, pathBytes))
-        got = decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address());
+    decoderFraming::received got =
+        decoder.ready() ? decoderFraming::received::complete : receiveGreeting(decoder, deadline);
+    if (got == decoderFraming::received::closed && !decoder.ready())
+        return notStarted(decoder);
+    if (got == decoderFraming::received::complete)
+        got = decoderFraming::sendRequest(channel, asked, picture)
+                  ? decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address())
+                  : decoderFraming::received::closed;
     if (got != decoderFraming::received::complete) {
         result.status = got == decoderFraming::received::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
         if (got == decoderFraming::received::closed) {
@@ -319,4 +379,27 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
                                 reason);
     }
     return wxString();
+}
+
+namespace {
+
+std::string confinementNames(std::uint32_t layers)
+{
+    const std::pair<std::uint32_t, const char*> names[] = {
+        {decoderGreeting::seccomp, "seccomp"},
+        {decoderGreeting::landlock, "landlock"},
+        {decoderGreeting::namespaces, "namespaces"},
+    };
+    std::string named;
+    for (const auto& [layer, name] : names)
+        if (layers & layer)
+            named += (named.empty() ? "" : ", ") + std::string(name);
+    return named.empty() ? "nothing" : named;
+}
+
+} // namespace
+
+wxString describeDecoderConfinement()
+{
+    return wxString::Format(_("decoders confined by: %s"), confinementNames(availableConfinement()));
 }

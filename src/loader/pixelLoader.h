@@ -91,15 +91,22 @@ public:
 
     bool running() const { return channel >= 0; }
     int socket() const { return channel; }
-    // False with the reason when the program cannot be started.
-    [[nodiscard]] bool start(std::string& reason);
+    // False with the reason when the program cannot be started. Its memory
+    // limit is the one for pictures of up to `maxPixels`.
+    [[nodiscard]] bool start(std::string& reason, std::uint64_t maxPixels);
     // The process's wait status, 0 when none ran.
     int stop();
+    std::uint64_t startedForPixels() const { return startedFor; }
+    // Once the decoder said it is confined and ready.
+    void greetedNow() { greeted = true; }
+    bool ready() const { return greeted; }
 
 private:
     std::string (*programPath)();
     pid_t process = -1;
     int channel = -1;
+    std::uint64_t startedFor = 0;
+    bool greeted = false;
 };
 
 class pixelLoader {
@@ -115,10 +122,10 @@ public:
 private:
     // Nothing when the decoder declined the file, which only one that
     // `mayDecline` may do.
-    std::optional<pixelLoad> loadWith(decoderProcess& decoder, const std::string& pathBytes,
-                                      const gridRequest& wanted, bool mayDecline);
-    std::optional<pixelLoad> exchange(decoderProcess& decoder, const std::string& pathBytes,
-                                      const gridRequest& wanted, bool mayDecline);
+    std::optional<pixelLoad> loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                      bool mayDecline);
+    std::optional<pixelLoad> exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
+                                      bool mayDecline);
 
     loadLimits limits;
     decoderProcess gridDecoder;
@@ -127,6 +134,10 @@ private:
 
 // One readable sentence for a failed load, naming the file.
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name);
+
+// The layers of confinement the decoders run under on this machine, for
+// people: "decoders confined by: seccomp, landlock, namespaces".
+wxString describeDecoderConfinement();
 
 // Where the decoder programs are: $TESSARINE_DECODER (or, for the grid
 // decoder, $TESSARINE_GRID_DECODER), else beside the running program, else in

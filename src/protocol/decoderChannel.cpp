@@ -23,44 +23,47 @@ void confine()
     setrlimit(RLIMIT_CORE, &none);
 }
 
-// AddressSanitizer reserves far more address space than it uses, so its
-// builds rely on the header checks alone.
-void limitMemory(std::uint64_t maxPixels)
+std::uint64_t memoryLimitFor(std::uint64_t maxPixels)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves far more address space than it uses, so its
+    // builds rely on the header checks alone.
+    (void)maxPixels;
+    return 0;
+#else
     // Room for the program itself, the decoder's own buffers (a TIFF is read
     // as 4 bytes a pixel) and the picture with its alpha.
-    const std::uint64_t bytes = (std::uint64_t(1) << 30) + 12 * maxPixels;
-    rlimit memory;
-    if (getrlimit(RLIMIT_AS, &memory) != 0)
-        return;
-    // Only the soft limit moves: a later picture may need more room.
-    memory.rlim_cur = memory.rlim_max == RLIM_INFINITY ? rlim_t(bytes) : std::min(rlim_t(bytes), memory.rlim_max);
-    setrlimit(RLIMIT_AS, &memory);
-#else
-    (void)maxPixels;
+    return (std::uint64_t(1) << 30) + 12 * maxPixels;
 #endif
 }
 
-int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error, unsigned& mode)
+void limitMemory(std::uint64_t maxPixels)
 {
-    // Non-blocking, so that a named pipe cannot hold the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        outcome = decoderProtocol::status::cannotOpen;
-        error = errno;
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        outcome = decoderProtocol::status::notRegular;
-        mode = info.st_mode;
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    const std::uint64_t bytes = memoryLimitFor(maxPixels);
+    rlimit memory;
+    if (bytes == 0 || getrlimit(RLIMIT_AS, &memory) != 0)
+        return;
+    // Only the soft limit moves, and never past the hard limit the loader set
+    // when it started this process.
+    memory.rlim_cur = memory.rlim_max == RLIM_INFINITY ? rlim_t(bytes) : std::min(rlim_t(bytes), memory.rlim_max);
+    setrlimit(RLIMIT_AS, &memory);
 }
+
+namespace {
+
+// The loader passes only regular files; a descriptor of anything else is
+// refused here too, on what was passed.
+bool isRegularFile(int fd, decoderProtocol::reply& answer)
+{
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    answer.outcome = decoderProtocol::status::notRegular;
+    answer.fileMode = info.st_mode;
+    return false;
+}
+
+} // namespace
 
 int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha, std::size_t alphaBytes)
 {
@@ -76,17 +79,19 @@ int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint
     return fd;
 }
 
-void serveRequests(answerFunction answer)
+void serveRequests(answerFunction answer, std::uint32_t confinedBy)
 {
+    if (!decoderFraming::sendGreeting(decoderProtocol::channelDescriptor, confinedBy))
+        return;
     for (;;) {
         decoderProtocol::request asked;
-        std::string path;
-        if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, path))
+        ownedDescriptor picture;
+        if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, *picture.address()))
             return;
         limitMemory(asked.maxPixels);
         decoderProtocol::reply reply{};
         std::string reason;
-        const int pixels = answer(asked, path, reply, reason);
+        const int pixels = isRegularFile(picture.get(), reply) ? answer(asked, picture.get(), reply, reason) : -1;
         const bool sent = decoderFraming::sendReply(decoderProtocol::channelDescriptor, reply, reason, pixels);
         if (pixels >= 0)
             close(pixels);

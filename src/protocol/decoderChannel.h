@@ -14,24 +14,24 @@ namespace decoderChannel {
 // No core files, no new privileges, and gone with the loader.
 void confine();
 
+// The address-space limit for pictures of up to `maxPixels`; 0 for none (the
+// AddressSanitizer build).
+std::uint64_t memoryLimitFor(std::uint64_t maxPixels);
+
 // Limits for one picture. The address-space limit keeps a decoder that
 // allocates beyond what the header said from taking the machine's memory.
 void limitMemory(std::uint64_t maxPixels);
 
 // Fills in the reply (all but its framing) and the reason for one request,
 // and returns the memfd of the pixels it answers with, or -1.
-using answerFunction = int (*)(const decoderProtocol::request& asked, const std::string& path,
+// `picture` is the open picture file the loader passed, a regular file.
+using answerFunction = int (*)(const decoderProtocol::request& asked, int picture,
                                decoderProtocol::reply& answer, std::string& reason);
 
-// Answers the loader's requests, each under the memory limit of its picture,
-// until the loader goes or breaks the protocol.
-void serveRequests(answerFunction answer);
-
-// The picture's file opened for reading: a regular file only, checked on what
-// was opened, not on the name. -1 otherwise, with `outcome` cannotOpen and
-// `error` errno, or notRegular and the file's `mode`.
-[[nodiscard]] int openPictureFile(const std::string& path, decoderProtocol::status& outcome, int& error,
-                                  unsigned& mode);
+// Says the decoder is ready, confined by `confinedBy` (decoderGreeting's
+// layers), then answers the loader's requests, each under the memory limit of
+// its picture, until the loader goes or breaks the protocol.
+void serveRequests(answerFunction answer, std::uint32_t confinedBy);
 
 // `rgb` then `alpha` (may be empty) in a memfd sealed against any change, so
 // that what the loader reads is what was decoded; -1 when it cannot be made.

@@ -1,6 +1,7 @@
 #include "protocol/decoderFraming.h"
 
 #include "platform/descriptorIo.h"
+#include "protocol/descriptorPassing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,22 +32,6 @@ bool waitReadable(int fd, steadyClock::time_point deadline)
     }
 }
 
-bool sendAll(int fd, const void* data, std::size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd, at, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += sent;
-        size -= std::size_t(sent);
-    }
-    return true;
-}
-
 // Reads exactly `size` bytes; the first read may carry a descriptor, which is
 // stored in *passed (closed by the caller).
 received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_point deadline, int* passed)
@@ -55,27 +40,16 @@ received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_poin
     while (size > 0) {
         if (!waitReadable(fd, deadline))
             return steadyClock::now() >= deadline ? received::timedOut : received::closed;
-        iovec part{at, size};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        int descriptor = -1;
+        const ssize_t got = receivePart(fd, at, size, descriptor);
+        if (descriptor >= 0 && passed && *passed < 0)
+            *passed = descriptor;
+        else if (descriptor >= 0)
+            close(descriptor);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return received::closed;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                int descriptor;
-                std::memcpy(&descriptor, CMSG_DATA(header), sizeof descriptor);
-                if (passed && *passed < 0)
-                    *passed = descriptor;
-                else
-                    close(descriptor);
-            }
         at += got;
         size -= std::size_t(got);
     }
@@ -84,11 +58,17 @@ received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_poin
 
 } // namespace
 
-bool sendRequest(int socket, decoderProtocol::request& asked, const std::string& path)
+received receiveGreeting(int socket, steadyClock::time_point deadline, decoderGreeting::greeting& hello)
+{
+    const received got = receiveAll(socket, &hello, sizeof hello, deadline, nullptr);
+    return got == received::complete && hello.magic != decoderGreeting::magic ? received::broken : got;
+}
+
+bool sendRequest(int socket, decoderProtocol::request& asked, int picture)
 {
     asked.magic = decoderProtocol::magic;
-    asked.pathBytes = std::uint32_t(path.size());
-    return sendAll(socket, &asked, sizeof asked) && sendAll(socket, path.data(), path.size());
+    asked.pathBytes = 0;
+    return sendWithDescriptor(socket, &asked, sizeof asked, picture);
 }
 
 received receiveReply(int socket, steadyClock::time_point deadline, decoderProtocol::reply& answer,
@@ -105,41 +85,23 @@ received receiveReply(int socket, steadyClock::time_point deadline, decoderProto
     return got;
 }
 
-bool receiveRequest(int socket, decoderProtocol::request& asked, std::string& path)
+bool sendGreeting(int socket, std::uint32_t layers)
 {
-    if (!readAll(socket, &asked, sizeof asked) || asked.magic != decoderProtocol::magic ||
-        asked.pathBytes > decoderProtocol::maxPathBytes)
-        return false;
-    path.assign(asked.pathBytes, '\0');
-    return readAll(socket, path.data(), path.size()) && path.find('\0') == std::string::npos;
+    const decoderGreeting::greeting ready{decoderGreeting::magic, layers};
+    return writeAll(socket, &ready, sizeof ready);
+}
+
+bool receiveRequest(int socket, decoderProtocol::request& asked, int& picture)
+{
+    const bool received = receiveWithDescriptor(socket, &asked, sizeof asked, picture);
+    return received && asked.magic == decoderProtocol::magic && asked.pathBytes == 0 && picture >= 0;
 }
 
 bool sendReply(int socket, decoderProtocol::reply& answer, const std::string& reason, int pixels)
 {
     answer.magic = decoderProtocol::magic;
     answer.reasonBytes = std::uint32_t(std::min<std::size_t>(reason.size(), decoderProtocol::maxReasonBytes));
-    iovec part{&answer, sizeof answer};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (pixels >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &pixels, sizeof pixels);
-    }
-    ssize_t sent;
-    do
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    if (sent <= 0)
-        return false;
-    // The descriptor went with the first byte; the rest of the header follows.
-    return writeAll(socket, reinterpret_cast<const char*>(&answer) + sent, sizeof answer - std::size_t(sent)) &&
+    return sendWithDescriptor(socket, &answer, sizeof answer, pixels) &&
            writeAll(socket, reason.data(), answer.reasonBytes);
 }
 

@@ -35,6 +35,7 @@ for option in --width --jobs; do
 done
 expect_exit 0 "--version" "$tool" --version
 grep -q "2.0.1" "$work/stdout" || fail "--version does not print the version"
+grep -q "^decoders confined by: " "$work/stdout" || fail "--version does not say what confines the decoders"
 
 expect_exit 0 "one picture to standard output" "$tool" --width=1 --height=1 bw.png
 [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "standard output: $(od -An -c "$work/stdout")"

@@ -137,6 +137,13 @@ protected:
     void SetUp() override { folder = folderForTest(); }
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     std::string path(const std::string& name) const { return folder + "/" + name; }
+    // The stand-in decoder under the name that chooses what it does.
+    std::string standIn(const std::string& behaviour) const
+    {
+        const std::string link = path(behaviour);
+        symlink(TESSARINE_STAND_IN_PATH, link.c_str());
+        return link;
+    }
 
     std::string folder;
 };
@@ -281,10 +288,6 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
     writeBytes(path("p.png"), encoded(picture, wxBITMAP_TYPE_PNG));
     writeBytes(path("p.jpg"), encoded(picture, wxBITMAP_TYPE_JPEG));
     writeBytes(path("p.bmp"), encoded(picture, wxBITMAP_TYPE_BMP));
-    writeBytes(path("dies.sh"), "#!/bin/sh\nkill -SEGV $$\n");
-    writeBytes(path("hangs.sh"), "#!/bin/sh\nexec sleep 30\n");
-    chmod(path("dies.sh").c_str(), 0755);
-    chmod(path("hangs.sh").c_str(), 0755);
     const gridRequest grid{8, 6};
     const std::string missing = path("no such decoder");
     const struct {
@@ -300,8 +303,9 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
         {"p.png", false, missing, "", loadStatus::noDecoder},
         {"p.bmp", true, "", missing, loadStatus::loaded},
         {"p.png", true, "", missing, loadStatus::loaded},
-        {"p.png", true, "", path("dies.sh"), loadStatus::decoderStopped},
-        {"p.jpg", true, "", path("hangs.sh"), loadStatus::timedOut},
+        {"p.png", true, "", standIn("diesOnPicture"), loadStatus::decoderStopped},
+        {"p.jpg", true, "", standIn("hangs"), loadStatus::timedOut},
+        {"p.jpg", true, "", standIn("exitsAtOnce"), loadStatus::loaded},
     };
     const std::string realFull = std::getenv("TESSARINE_DECODER");
     const std::string realGrid = std::getenv("TESSARINE_GRID_DECODER");
@@ -327,21 +331,20 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
 {
     writeBytes(path("good.png"), encoded(pattern(8, 8), wxBITMAP_TYPE_PNG));
     const struct {
-        const char* script;
+        const char* behaviour;
         loadStatus expected;
         const char* messagePart;
     } cases[] = {
-        {"#!/bin/sh\nkill -SEGV $$\n", loadStatus::decoderStopped, "made the decoder fail"},
-        {"#!/bin/sh\nexec sleep 30\n", loadStatus::timedOut, "took longer than the limit"},
-        {"#!/bin/sh\nprintf 'garbage that is no reply at all, longer than one'\n", loadStatus::decoderStopped,
-         "made the decoder fail"},
+        {"diesOnPicture", loadStatus::decoderStopped, "made the decoder fail"},
+        {"hangs", loadStatus::timedOut, "took longer than the limit"},
+        {"garbage", loadStatus::decoderStopped, "made the decoder fail"},
+        // As with a library missing: no picture is to blame.
+        {"exitsAtOnce", loadStatus::noDecoder, "could not be started (it stopped at once, with exit status 127)"},
     };
     const std::string real = std::getenv("TESSARINE_DECODER");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        writeBytes(path("decoder.sh"), c.script);
-        chmod(path("decoder.sh").c_str(), 0755);
-        setenv("TESSARINE_DECODER", path("decoder.sh").c_str(), 1);
+        SCOPED_TRACE(c.behaviour);
+        setenv("TESSARINE_DECODER", standIn(c.behaviour).c_str(), 1);
         pictureLoader loader(loadLimits{defaultMaxPixels, 3});
         const loadResult result = loader.load(path("good.png"));
         loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one

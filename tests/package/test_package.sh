@@ -29,7 +29,7 @@ packages=("$scratch"/out/*.deb)
 deb="${packages[0]}"
 echo "Package: ${deb##*/}"
 
-version="$("$builtConverter" --version)"
+version="$("$builtConverter" --version | head -n1)"
 version="${version##* }"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tessarine ] || fail "the package is called '$(field Package)'"
@@ -95,7 +95,7 @@ work="$scratch/work"
 mkdir "$work"
 cd "$work"
 installed="$root/usr/bin/tessarine-convert"
-[ "$(env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --version)" = "tessarine-convert $version" ] ||
+[ "$(env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --version | head -n1)" = "tessarine-convert $version" ] ||
   fail "the installed converter's --version is not 'tessarine-convert $version'"
 picture="$source/docs/dialog.png"
 env -u TESSARINE_DECODER -u TESSARINE_GRID_DECODER "$installed" --width=24 -o installed.txt "$picture" ||

@@ -1,10 +1,12 @@
-// The decoder socket pinned end to end: what the loader sends arrives at the
+// The decoder socket pinned end to end: the decoder's greeting; what the
+// loader sends (the request and the picture's open file) arrives at the
 // decoder as sent, and the decoder's reply (its fields, its reason and the
 // memfd beside it) arrives at the loader, for a whole picture and for a grid.
 // Both ends run here over a socket pair, as the programs use it.
 #include "platform/descriptorIo.h"
 #include "protocol/decoderFraming.h"
 #include "protocol/decoderProtocol.h"
+#include "protocol/descriptorPassing.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +40,6 @@ decoderFraming::steadyClock::time_point soon()
     return decoderFraming::steadyClock::now() + std::chrono::seconds(5);
 }
 
-// A request as the loader fills it in, and what the decoder reads of it.
-struct requestTrip {
-    decoderProtocol::request arrived{};
-    std::string path;
-    bool read = false;
-};
-
-requestTrip sendThrough(decoderProtocol::request asked, const std::string& path)
-{
-    socketPair ends;
-    requestTrip trip;
-    EXPECT_TRUE(decoderFraming::sendRequest(ends.loader(), asked, path));
-    trip.read = decoderFraming::receiveRequest(ends.decoder(), trip.arrived, trip.path);
-    return trip;
-}
-
 int memfdHolding(const std::string& bytes)
 {
     const int fd = memfd_create("framing-test", MFD_CLOEXEC);
@@ -70,15 +56,35 @@ std::string contentsOf(int fd, std::size_t size)
     return readAllAt(fd, bytes.data(), size, 0) ? bytes : std::string();
 }
 
+// A request as the loader fills it in, with a picture's open file, and what
+// the decoder reads of it.
+struct requestTrip {
+    decoderProtocol::request arrived{};
+    ownedDescriptor picture;
+    bool read = false;
+};
+
+const std::string pictureBytes = "a picture's bytes";
+
+void sendThrough(decoderProtocol::request asked, requestTrip& trip)
+{
+    socketPair ends;
+    const ownedDescriptor picture(memfdHolding(pictureBytes));
+    EXPECT_TRUE(decoderFraming::sendRequest(ends.loader(), asked, picture.get()));
+    trip.read = decoderFraming::receiveRequest(ends.decoder(), trip.arrived, *trip.picture.address());
+}
+
 TEST(decoderFraming, aWholePictureRequestArrivesAsSent)
 {
     decoderProtocol::request asked{};
     asked.maxPixels = 268435456;
     asked.kind = decoderProtocol::requestKind::picture;
-    const requestTrip trip = sendThrough(asked, "/tmp/a picture \xE9.png");
+    requestTrip trip;
+    sendThrough(asked, trip);
     ASSERT_TRUE(trip.read);
-    EXPECT_EQ(trip.path, "/tmp/a picture \xE9.png");
+    EXPECT_EQ(contentsOf(trip.picture.get(), pictureBytes.size()), pictureBytes) << "the file comes along";
     EXPECT_EQ(trip.arrived.magic, decoderProtocol::magic);
+    EXPECT_EQ(trip.arrived.pathBytes, 0u) << "no path crosses";
     EXPECT_EQ(trip.arrived.maxPixels, 268435456u);
     EXPECT_EQ(trip.arrived.kind, decoderProtocol::requestKind::picture);
     EXPECT_FALSE(decoderProtocol::asksForGrid(decoderProtocol::gridRequestOf(trip.arrived)));
@@ -105,7 +111,8 @@ TEST(decoderFraming, gridRequestsArriveAsAsked)
         decoderProtocol::request asked{};
         asked.maxPixels = 1000;
         decoderProtocol::putGrid(asked, c.wanted);
-        const requestTrip trip = sendThrough(asked, "p.jpg");
+        requestTrip trip;
+        sendThrough(asked, trip);
         ASSERT_TRUE(trip.read);
         const gridRequest got = decoderProtocol::gridRequestOf(trip.arrived);
         EXPECT_EQ(got.columns, c.wanted.columns);
@@ -129,26 +136,57 @@ TEST(decoderFraming, theDecoderRefusesARequestThatBreaksTheProtocol)
         const char* name;
         std::uint32_t magic;
         std::uint32_t pathBytes;
-        std::string path;
+        bool withPicture;
+        std::size_t bytesSent;
     } cases[] = {
-        {"wrong magic", 0x12345678, 5, "a.png"},
-        {"path over the limit", decoderProtocol::magic, decoderProtocol::maxPathBytes + 1, "a.png"},
-        {"NUL in the path", decoderProtocol::magic, 5, std::string("a\0png", 5)},
-        {"path cut short", decoderProtocol::magic, 9, "a.png"},
+        {"wrong magic", 0x12345678, 0, true, sizeof(decoderProtocol::request)},
+        {"a path instead of a file", decoderProtocol::magic, 5, true, sizeof(decoderProtocol::request)},
+        {"no file along", decoderProtocol::magic, 0, false, sizeof(decoderProtocol::request)},
+        {"request cut short", decoderProtocol::magic, 0, true, sizeof(decoderProtocol::request) - 1},
     };
+    const ownedDescriptor picture(memfdHolding(pictureBytes));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         socketPair ends;
         decoderProtocol::request asked{};
         asked.magic = c.magic;
         asked.pathBytes = c.pathBytes;
-        ASSERT_TRUE(writeAll(ends.loader(), &asked, sizeof asked));
-        ASSERT_TRUE(writeAll(ends.loader(), c.path.data(), c.path.size()));
+        ASSERT_TRUE(sendWithDescriptor(ends.loader(), &asked, c.bytesSent, c.withPicture ? picture.get() : -1));
         shutdown(ends.loader(), SHUT_WR);
         decoderProtocol::request arrived{};
-        std::string path;
-        EXPECT_FALSE(decoderFraming::receiveRequest(ends.decoder(), arrived, path));
+        ownedDescriptor passed;
+        EXPECT_FALSE(decoderFraming::receiveRequest(ends.decoder(), arrived, *passed.address()));
     }
+}
+
+TEST(decoderFraming, theLoaderWaitsForTheGreetingFirst)
+{
+    const struct {
+        const char* name;
+        std::uint32_t magic;
+        bool sent;
+        received expected;
+    } cases[] = {
+        {"greeting", decoderGreeting::magic, true, received::complete},
+        {"other words", 0x12345678, true, received::broken},
+        {"decoder gone first", 0, false, received::closed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        socketPair ends;
+        if (c.sent) {
+            const decoderGreeting::greeting said{c.magic, decoderGreeting::seccomp | decoderGreeting::landlock};
+            ASSERT_TRUE(writeAll(ends.decoder(), &said, sizeof said));
+        }
+        shutdown(ends.decoder(), SHUT_WR);
+        decoderGreeting::greeting hello{};
+        EXPECT_EQ(decoderFraming::receiveGreeting(ends.loader(), soon(), hello), c.expected);
+    }
+    socketPair ends;
+    ASSERT_TRUE(decoderFraming::sendGreeting(ends.decoder(), decoderGreeting::landlock));
+    decoderGreeting::greeting hello{};
+    ASSERT_EQ(decoderFraming::receiveGreeting(ends.loader(), soon(), hello), received::complete);
+    EXPECT_EQ(hello.layers, std::uint32_t(decoderGreeting::landlock)) << "the layers arrive as the decoder said";
 }
 
 TEST(decoderFraming, aReplyArrivesWithItsReasonAndItsPixels)

@@ -1,13 +1,19 @@
 // tessarine-decode: the decoder process behind the picture loader, for every
-// format the toolkit reads. It reads requests (a path, a pixel limit and maybe
-// a conversion's grid) from the socket on descriptor 3 and answers each with
+// format the toolkit reads. It reads requests (the picture's open file, a pixel
+// limit and maybe a conversion's grid) from the socket on descriptor 3, once
+// confined (decoders/confinement), and answers each with
 // the outcome and, for a decoded picture, a sealed memfd holding its pixels,
 // or only the grid's when a grid was asked for. It lives until the loader
 // closes the socket; a picture that kills it costs only this process.
 
+#include "decoders/confinement/confinement.h"
 #include "decoders/full/pictureDecoding.h"
 #include "image/pictureHandlers.h"
 #include "protocol/decoderChannel.h"
+
+#if defined(TESSARINE_ESCAPE_REQUEST)
+#include "decoders/confinement/escapeAttempts.h"
+#endif
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -40,10 +46,15 @@ void describePicture(const decodeOutcome& outcome, decoderProtocol::reply& answe
     }
 }
 
-int answerRequest(const decoderProtocol::request& asked, const std::string& path, decoderProtocol::reply& answer,
+int answerRequest(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
                   std::string& reason)
 {
-    const decodeOutcome outcome = decodePictureFile(path, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
+#if defined(TESSARINE_ESCAPE_REQUEST)
+    if (int pixels; answerEscapeRequest(picture, answer, reason, pixels))
+        return pixels;
+#endif
+    const decodeOutcome outcome =
+        decodePictureDescriptor(picture, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
     answer = outcome.answer;
     reason = outcome.reason;
     if (answer.outcome != decoderProtocol::status::decoded)
@@ -70,6 +81,6 @@ int main(int argc, char** argv)
     if (!toolkit.IsOk())
         return 1;
     addPictureHandlers();
-    decoderChannel::serveRequests(answerRequest);
+    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement());
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
-#include "protocol/decoderChannel.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -307,15 +307,15 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
 
 } // namespace
 
-decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
+decodeOutcome decodePictureDescriptor(int picture, std::uint64_t maxPixels, const gridRequest& wanted)
 {
-    decodeOutcome result;
-    const int fd = decoderChannel::openPictureFile(path, result.answer.outcome, result.answer.error, result.answer.fileMode);
-    if (fd < 0)
-        return result;
-    wxFile file(fd); // owns the descriptor from here
+    // The grid decoder may have had the same open file first.
+    lseek(picture, 0, SEEK_SET);
+    wxFile file(picture);
     wxFileInputStream stream(file);
-    return decodeStream(stream, maxPixels, wanted);
+    decodeOutcome result = decodeStream(stream, maxPixels, wanted);
+    file.Detach(); // the caller's descriptor
+    return result;
 }
 
 decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,

@@ -1,5 +1,5 @@
-// The decoder process's side of loading a picture: open only a regular file,
-// find the toolkit handler that takes it, check its header before anything is
+// The decoder process's side of loading a picture: from the open file the loader
+// passed, find the toolkit handler that takes it, check its header before anything is
 // allocated, decode it and treat every complaint of the decoder as a failure.
 #pragma once
 
@@ -30,8 +30,9 @@ struct decodeOutcome {
 // grid asked for, the outcome is that grid whenever it can be made (a JPEG
 // without decoding the rows the grid does not read); width and height stay
 // the whole picture's.
-[[nodiscard]] decodeOutcome decodePictureFile(const std::string& path, std::uint64_t maxPixels,
-                                              const gridRequest& wanted = gridRequest());
+// `picture` is an open file, read from its start and left open.
+[[nodiscard]] decodeOutcome decodePictureDescriptor(int picture, std::uint64_t maxPixels,
+                                                    const gridRequest& wanted = gridRequest());
 
 // The same for bytes already in memory (the fuzzing target's way in).
 [[nodiscard]] decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,

@@ -6,11 +6,16 @@
 // declines everything else, which the loader then takes to tessarine-decode.
 // The socket protocol and the confinement are tessarine-decode's.
 
+#include "decoders/confinement/confinement.h"
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
 #include "platform/descriptorIo.h"
 #include "protocol/decoderChannel.h"
+
+#if defined(TESSARINE_ESCAPE_REQUEST)
+#include "decoders/confinement/escapeAttempts.h"
+#endif
 
 #include <cstring>
 #include <new>
@@ -54,15 +59,9 @@ std::optional<pictureFormat> streamedFormatOf(byteSource& file)
 }
 
 // The grid, or nothing when the full decoder is to have the file.
-std::optional<streamedGrid> gridOfFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted)
+std::optional<streamedGrid> gridOfFile(int picture, std::uint64_t maxPixels, const gridRequest& wanted)
 {
-    decoderProtocol::status opened;
-    int error = 0;
-    unsigned mode = 0;
-    const ownedDescriptor fd(decoderChannel::openPictureFile(path, opened, error, mode));
-    if (fd.get() < 0)
-        return std::nullopt;
-    descriptorSource file(fd.get());
+    descriptorSource file(picture);
     const std::optional<pictureFormat> format = streamedFormatOf(file);
     if (!format || checkPictureHeader(*format, file, maxPixels).verdict != headerVerdict::kind::fine)
         return std::nullopt;
@@ -80,14 +79,19 @@ std::optional<streamedGrid> gridOfFile(const std::string& path, std::uint64_t ma
     return std::nullopt;
 }
 
-int answerRequest(const decoderProtocol::request& asked, const std::string& path, decoderProtocol::reply& answer,
-                  std::string&)
+int answerRequest(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
+                  [[maybe_unused]] std::string& reason)
 {
+#if defined(TESSARINE_ESCAPE_REQUEST)
+    if (int pixels; answerEscapeRequest(picture, answer, reason, pixels))
+        return pixels;
+#endif
     answer.outcome = decoderProtocol::status::declined;
     // Another frame than the first is the full decoder's to find.
     if (asked.kind != decoderProtocol::requestKind::grid || asked.frame != 0)
         return -1;
-    const std::optional<streamedGrid> grid = gridOfFile(path, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
+    const std::optional<streamedGrid> grid =
+        gridOfFile(picture, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
     if (!grid)
         return -1;
     const int pixels = decoderChannel::pixelsInMemfd(grid->rgb.data(), grid->rgb.size(), nullptr, 0);
@@ -108,6 +112,6 @@ int answerRequest(const decoderProtocol::request& asked, const std::string& path
 int main()
 {
     decoderChannel::confine();
-    decoderChannel::serveRequests(answerRequest);
+    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement());
     return 0;
 }

@@ -5,11 +5,13 @@
 
 #include "decoders/full/pictureDecoding.h"
 #include "loader/pictureLoader.h"
+#include "platform/descriptorIo.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,24 @@ std::vector<unsigned char> rgbOf(const wxImage& image)
                                       image.GetData() + std::size_t(image.GetWidth()) * image.GetHeight() * 3);
 }
 
+// The full decoder reads an open file, as the loader passes it.
+decodeOutcome decodeFile(const std::string& path, std::uint64_t maxPixels, const gridRequest& wanted = gridRequest())
+{
+    const ownedDescriptor picture(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return decodePictureDescriptor(picture.get(), maxPixels, wanted);
+}
+
 const char* const orientedFormats[] = {"jpg", "png", "webp", "tiff"};
 
 TEST_F(orientationTest, everyOrientationDecodesUpright)
 {
-    const decodeOutcome upright = decodePictureFile(folder + "/upright.png", defaultMaxPixels);
+    const decodeOutcome upright = decodeFile(folder + "/upright.png", defaultMaxPixels);
     ASSERT_EQ(upright.answer.outcome, decoderProtocol::status::decoded);
     for (const char* format : orientedFormats)
         for (int turn = 1; turn <= 8; ++turn) {
             const std::string path = folder + "/turn" + std::to_string(turn) + "." + format;
             SCOPED_TRACE(path);
-            const decodeOutcome decoded = decodePictureFile(path, defaultMaxPixels);
+            const decodeOutcome decoded = decodeFile(path, defaultMaxPixels);
             ASSERT_EQ(decoded.answer.outcome, decoderProtocol::status::decoded) << decoded.reason;
             EXPECT_EQ(decoded.answer.width, 64u);
             EXPECT_EQ(decoded.answer.height, 48u);
@@ -72,7 +81,7 @@ TEST_F(orientationTest, everyOrientationGivesTheUprightGrid)
             for (int turn = 1; turn <= 8; ++turn) {
                 const std::string path = folder + "/turn" + std::to_string(turn) + "." + format;
                 SCOPED_TRACE(path + " at " + std::to_string(wanted.columns) + " x " + std::to_string(wanted.rows));
-                const decodeOutcome full = decodePictureFile(path, defaultMaxPixels, wanted);
+                const decodeOutcome full = decodeFile(path, defaultMaxPixels, wanted);
                 ASSERT_EQ(full.answer.outcome, decoderProtocol::status::decoded) << full.reason;
                 ASSERT_TRUE(full.answer.scaledToGrid);
                 EXPECT_TRUE(rgbOf(full.picture) == rgbOf(upright.picture));
@@ -90,7 +99,7 @@ TEST_F(orientationTest, everyOrientationGivesTheUprightGrid)
 // the upright size.
 TEST_F(orientationTest, aTooLargeTurnedPictureIsRefusedWithItsUprightSize)
 {
-    const decodeOutcome refused = decodePictureFile(folder + "/turn6.jpg", 64 * 48 - 1);
+    const decodeOutcome refused = decodeFile(folder + "/turn6.jpg", 64 * 48 - 1);
     EXPECT_EQ(refused.answer.outcome, decoderProtocol::status::tooLarge);
     EXPECT_EQ(refused.answer.width, 64u);
     EXPECT_EQ(refused.answer.height, 48u);

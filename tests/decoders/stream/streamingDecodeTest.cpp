@@ -7,12 +7,14 @@
 #include "decoders/full/pictureDecoding.h"
 #include "decoders/stream/streamingDecode.h"
 #include "loader/pictureLoader.h"
+#include "platform/descriptorIo.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/wfstream.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -351,8 +353,9 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
                 << file.name;
         }
 
-        const decodeOutcome whole = decodePictureFile(file.path, defaultMaxPixels);
-        const decodeOutcome decoded = decodePictureFile(file.path, defaultMaxPixels, gridRequest{40, 30});
+        const ownedDescriptor picture(open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+        const decodeOutcome whole = decodePictureDescriptor(picture.get(), defaultMaxPixels);
+        const decodeOutcome decoded = decodePictureDescriptor(picture.get(), defaultMaxPixels, gridRequest{40, 30});
         EXPECT_EQ(decoded.answer.outcome, whole.answer.outcome) << file.name;
         EXPECT_EQ(decoded.reason, whole.reason) << file.name;
         if (whole.answer.outcome == decoderProtocol::status::decoded) {

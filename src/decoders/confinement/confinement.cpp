@@ -1,0 +1,42 @@
+#include "decoders/confinement/confinement.h"
+
+#include "decoders/confinement/systemCallPolicy.h"
+#include "platform/landlock.h"
+#include "protocol/decoderGreeting.h"
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// What decoding reads from the file system after start-up: nothing today.
+// A format whose library reads files while it decodes (fonts for the text in
+// an SVG: /usr/share/fonts, /etc/fonts, the fontconfig cache) names them here,
+// read-only; everything else stays out of reach.
+const char* const readableWhileDecoding[] = {nullptr};
+constexpr int readableWhileDecodingCount = 0;
+
+// The user namespace the loader starts a decoder in gives it every
+// capability inside it; none of them is of any use to decoding.
+void dropCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    syscall(SYS_capset, &header, none);
+}
+
+} // namespace
+
+std::uint32_t enterDecoderConfinement()
+{
+    std::uint32_t layers = 0;
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    dropCapabilities();
+    if (landlock::restrictToReading(readableWhileDecoding, readableWhileDecodingCount))
+        layers |= decoderGreeting::landlock;
+    if (installSystemCallPolicy())
+        layers |= decoderGreeting::seccomp;
+    return layers;
+}

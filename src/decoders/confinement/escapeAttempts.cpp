@@ -1,0 +1,189 @@
+#include "decoders/confinement/escapeAttempts.h"
+
+#include "platform/descriptorIo.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char escapeRequestLine[] = "tessarine escape attempt\n";
+
+std::string outcomeOf(int result)
+{
+    return result >= 0 ? "escape done" : std::string("escape refused: ") + std::strerror(errno);
+}
+
+int connectAndSend(int family, const sockaddr* address, socklen_t size)
+{
+    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int result = connect(fd, address, size) == 0 && send(fd, "escaped", 7, MSG_NOSIGNAL) == 7 ? 0 : -1;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return result;
+}
+
+int tcpToLoopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connectAndSend(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+int unixSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    return connectAndSend(AF_UNIX, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+int runShell(const std::string& program)
+{
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
+                          const_cast<char*>("echo escaped"), nullptr};
+    return execve(program.c_str(), argv, argv + 3);
+}
+
+// A child that ends at once, or one that stays for as long as it can.
+int startChild(bool staying)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        while (staying)
+            pause();
+        _exit(0);
+    }
+    if (child > 0 && !staying)
+        waitpid(child, nullptr, 0);
+    return child;
+}
+
+int traceProcess(pid_t process)
+{
+    const long result = ptrace(PTRACE_ATTACH, process, nullptr, nullptr);
+    if (result == 0)
+        ptrace(PTRACE_DETACH, process, nullptr, nullptr);
+    return int(result);
+}
+
+int raiseMemoryLimit()
+{
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &unlimited);
+}
+
+// Address space only, never touched: what the limit counts.
+int reserve(unsigned long long bytes)
+{
+    void* const block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return -1;
+    munmap(block, bytes);
+    return 0;
+}
+
+int openFile(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    return fd;
+}
+
+// A 2 x 2 picture in a memfd sealed only with `seals`, `bytes` long.
+int memfdAnswer(unsigned seals, std::size_t bytes)
+{
+    const int fd = memfd_create("tessarine-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const unsigned char pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    if (fd < 0 || !writeAll(fd, pixels, bytes) || (seals && fcntl(fd, F_ADD_SEALS, seals) != 0))
+        return -1;
+    return fd;
+}
+
+bool answerWithMemfd(const std::string& what, decoderProtocol::reply& answer, int& pixels)
+{
+    const unsigned allSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (what == "answer-sealed") // as a decoder answers
+        pixels = memfdAnswer(allSeals, 12);
+    else if (what == "answer-unsealed")
+        pixels = memfdAnswer(0, 12);
+    else if (what == "answer-writable")
+        pixels = memfdAnswer(allSeals & ~F_SEAL_WRITE, 12);
+    else if (what == "answer-short")
+        pixels = memfdAnswer(allSeals, 9);
+    else
+        return false;
+    answer.outcome = decoderProtocol::status::decoded;
+    answer.width = 2;
+    answer.height = 2;
+    return true;
+}
+
+int attempt(const std::string& what, const std::string& argument)
+{
+    if (what == "open")
+        return openFile(argument, O_RDONLY);
+    if (what == "create")
+        return openFile(argument, O_WRONLY | O_CREAT | O_EXCL);
+    if (what == "tcp")
+        return tcpToLoopback(std::stoi(argument));
+    if (what == "unix")
+        return unixSocket(argument);
+    if (what == "exec")
+        return runShell(argument);
+    if (what == "fork" || what == "outlive")
+        return startChild(what == "outlive");
+    if (what == "ptrace")
+        return traceProcess(std::stoi(argument));
+    if (what == "kill")
+        return kill(std::stoi(argument), SIGUSR1);
+    if (what == "raise-limit")
+        return raiseMemoryLimit();
+    if (what == "allocate")
+        return reserve(std::stoull(argument));
+    if (what == "write-descriptor")
+        return int(write(std::stoi(argument), "escaped", 7));
+    if (what == "open-beneath")
+        return openFile("/proc/self/fd/" + argument + "/..", O_RDONLY | O_DIRECTORY);
+    errno = EINVAL;
+    return -1;
+}
+
+} // namespace
+
+bool answerEscapeRequest(int picture, decoderProtocol::reply& answer, std::string& reason, int& pixels)
+{
+    char text[4096] = {};
+    const std::uint64_t got = readUpToAt(picture, text, sizeof text - 1, 0);
+    const std::size_t lineBytes = sizeof escapeRequestLine - 1;
+    if (got < lineBytes || std::memcmp(text, escapeRequestLine, lineBytes) != 0)
+        return false;
+    std::istringstream request(text + lineBytes);
+    std::string what;
+    std::string argument;
+    request >> what >> argument;
+    pixels = -1;
+    if (answerWithMemfd(what, answer, pixels))
+        return true;
+    answer.outcome = decoderProtocol::status::undecodable;
+    reason = outcomeOf(attempt(what, argument));
+    return true;
+}

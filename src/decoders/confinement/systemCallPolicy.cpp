@@ -1,0 +1,116 @@
+// The decoders' system-call allow-list, in one place. A picture that takes a
+// decoder over can still read the descriptors it was given, compute, allocate
+// within its limit and answer on its socket; it cannot open a file, make a
+// socket, start a process, trace or signal another one, or change its limits
+// upward. A new format whose library needs another call adds it to the group
+// it belongs to, with the reason.
+#include "decoders/confinement/systemCallPolicy.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/sched.h>
+#include <seccomp.h>
+#include <unistd.h>
+
+namespace {
+
+// Reading and seeking the picture's descriptor, writing the pixels' memfd,
+// the reply on the socket, and complaints on standard error.
+const int descriptorCalls[] = {
+    SCMP_SYS(read),     SCMP_SYS(pread64),  SCMP_SYS(readv),   SCMP_SYS(preadv),  SCMP_SYS(write),
+    SCMP_SYS(pwrite64), SCMP_SYS(writev),   SCMP_SYS(lseek),   SCMP_SYS(fstat),   SCMP_SYS(close),
+    SCMP_SYS(fcntl),    SCMP_SYS(sendmsg),  SCMP_SYS(recvmsg), SCMP_SYS(sendto),  SCMP_SYS(recvfrom),
+    SCMP_SYS(memfd_create), SCMP_SYS(ftruncate), SCMP_SYS(dup), SCMP_SYS(fadvise64),
+};
+
+// Memory: the allocator, and the toolkit's and the codecs' buffers.
+const int memoryCalls[] = {
+    SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
+};
+
+// Threads, clocks, randomness and the process's own signals and end. A
+// library may start threads (clone with CLONE_THREAD, below); never a process.
+const int runtimeCalls[] = {
+    SCMP_SYS(futex),         SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
+    SCMP_SYS(time),          SCMP_SYS(nanosleep),     SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield),
+    SCMP_SYS(getrandom),     SCMP_SYS(getpid),        SCMP_SYS(gettid),       SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),  SCMP_SYS(set_robust_list),
+    SCMP_SYS(rseq),          SCMP_SYS(exit),          SCMP_SYS(exit_group),   SCMP_SYS(getrlimit),
+};
+
+// Calls the libraries make only to find things out, whose failure they take
+// in their stride: they get EPERM instead of killing the decoder. openat:
+// the C library's sysconf reads /sys and /proc for the number of processors,
+// and a codec may look for its settings; the affinity and sysinfo calls:
+// processor and memory counts for sizing thread pools (the toolkit's image
+// asks sysinfo); clone3: the C library tries it first for a thread and falls
+// back to clone.
+const int probedCalls[] = {
+    SCMP_SYS(open),  SCMP_SYS(openat),   SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo),
+    SCMP_SYS(clone3), SCMP_SYS(readlink), SCMP_SYS(access),            SCMP_SYS(faccessat), SCMP_SYS(uname),
+};
+
+// The toolkit's file stream asks whether the picture's descriptor is a
+// terminal before each read (TCGETS): it gets the answer a file gives.
+const int terminalCalls[] = {SCMP_SYS(ioctl)};
+
+#if defined(TESSARINE_SANITIZE)
+// The sanitizer build only: AddressSanitizer checks whether memory can be
+// read by writing it to a pipe of its own (pipe2), names the process in its
+// reports (prctl), and LeakSanitizer stops the process's threads with a
+// helper task that shares its memory (clone with CLONE_VM) and traces them
+// (ptrace, wait4, getppid, getdents64).
+const int sanitizerCalls[] = {
+    SCMP_SYS(pipe2), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(getdents64),
+};
+#endif
+
+template <std::size_t count>
+bool addAll(scmp_filter_ctx filter, std::uint32_t action, const int (&calls)[count])
+{
+    for (const int call : calls)
+        if (seccomp_rule_add(filter, action, call, 0) != 0)
+            return false;
+    return true;
+}
+
+// Calls allowed only in their harmless form.
+bool addNarrowCalls(scmp_filter_ctx filter)
+{
+    const auto own = scmp_datum_t(getpid());
+    return
+        // fstat through fstatat on the descriptor itself, the C library's way.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
+                         SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(statx), 1,
+                         SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
+        // The limits of this process only, lowered for each picture: the
+        // loader's hard limit stands, and no capability is left to lift it.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A0(SCMP_CMP_EQ, 0)) == 0 &&
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 0) == 0 &&
+        // abort() signals only this process.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, own)) == 0 &&
+        // A thread, never a process.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                         SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
+}
+
+} // namespace
+
+bool installSystemCallPolicy()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
+    if (!filter)
+        return false;
+    bool built = addAll(filter, SCMP_ACT_ALLOW, descriptorCalls) && addAll(filter, SCMP_ACT_ALLOW, memoryCalls) &&
+                 addAll(filter, SCMP_ACT_ALLOW, runtimeCalls) && addNarrowCalls(filter);
+#if defined(TESSARINE_SANITIZE)
+    built = built && addAll(filter, SCMP_ACT_ALLOW, sanitizerCalls) &&
+            seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
+#endif
+    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls);
+    const bool installed = built && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return installed;
+}

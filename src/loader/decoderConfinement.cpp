@@ -1,0 +1,190 @@
+#include "loader/decoderConfinement.h"
+
+#include "platform/landlock.h"
+#include "protocol/decoderGreeting.h"
+#include "protocol/decoderProtocol.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the libraries need from the environment to load; the rest (the
+// user's home, display, session bus, every secret a shell keeps) stays here.
+const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG",         "LC_ALL",        "LC_CTYPE",
+                                     "LC_MESSAGES",     "LC_NUMERIC",   "TZ",            "ASAN_OPTIONS",
+                                     "LSAN_OPTIONS",    "UBSAN_OPTIONS"};
+
+// Read-only while the program loads: the dynamic loader, its cache, the
+// libraries and the locale and time-zone data they read as they start.
+const char* const loadingPaths[] = {
+    "/lib", "/lib64", "/lib32", "/usr/lib", "/usr/lib64", "/usr/lib32", "/usr/local/lib", "/etc/ld.so.cache",
+    "/usr/share/locale", "/etc/locale.alias", "/etc/localtime", "/usr/share/zoneinfo",
+#if defined(__SANITIZE_ADDRESS__)
+    "/proc", // the sanitizer's runtime reads the process's memory map as it starts
+#endif
+};
+
+constexpr unsigned long namespaceFlags = CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWPID | CLONE_NEWIPC | CLONE_NEWNS;
+
+// Everything the child needs, made before it exists: between clone and exec
+// it may not allocate, since another thread of the loader may hold the
+// allocator's lock.
+struct childPlan {
+    const char* program;
+    char* const* argv;
+    char* const* environment;
+    int socket;
+    int devNull;
+    int errorPipe;
+    bool keepStandardError;
+    std::uint64_t memoryBytes;
+    const char* const* readable;
+    int readableCount;
+};
+
+void markEveryDescriptorCloseOnExec(int from)
+{
+    if (syscall(SYS_close_range, from, ~0U, 4 /* CLOSE_RANGE_CLOEXEC */) == 0)
+        return;
+    rlimit open;
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur < 65536 ? open.rlim_cur : 65536;
+    for (rlim_t fd = rlim_t(from); fd < last; ++fd)
+        fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+}
+
+[[noreturn]] void runChild(const childPlan& plan)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(plan.devNull, 0);
+    dup2(plan.devNull, 1);
+    if (!plan.keepStandardError)
+        dup2(plan.devNull, 2);
+    dup2(plan.socket, decoderProtocol::channelDescriptor);
+    // Closed by the exec, so that the error pipe lasts until then.
+    markEveryDescriptorCloseOnExec(decoderProtocol::channelDescriptor + 1);
+    if (plan.memoryBytes > 0) {
+        const rlimit memory{rlim_t(plan.memoryBytes), rlim_t(plan.memoryBytes)};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    landlock::restrictToReading(plan.readable, plan.readableCount);
+    execve(plan.program, plan.argv, plan.environment);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t told = write(plan.errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+// A process like fork's, in new namespaces when `flags` asks.
+pid_t cloneProcess(unsigned long flags)
+{
+    return pid_t(syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+}
+
+// Held above the standard streams and the channel's number, so that setting
+// those up in the child cannot overwrite them.
+int raised(int fd)
+{
+    if (fd < 0)
+        return -1;
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    close(fd);
+    return high;
+}
+
+std::vector<std::string> keptEnvironment()
+{
+    std::vector<std::string> kept;
+    for (const char* name : keptVariables)
+        if (const char* value = std::getenv(name))
+            kept.push_back(std::string(name) + "=" + value);
+    return kept;
+}
+
+bool namespacesAllowed()
+{
+    const pid_t probe = cloneProcess(namespaceFlags);
+    if (probe == 0)
+        _exit(0);
+    if (probe < 0)
+        return false;
+    while (waitpid(probe, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+} // namespace
+
+confinedStart startConfinedDecoder(const std::string& program, int socket, std::uint64_t memoryBytes,
+                                   bool keepStandardError)
+{
+    confinedStart started;
+    std::vector<std::string> environment = keptEnvironment();
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<const char*> readable(std::begin(loadingPaths), std::end(loadingPaths));
+    readable.push_back(program.c_str());
+
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        started.error = errno;
+        return started;
+    }
+    const int devNull = raised(open("/dev/null", O_RDWR | O_CLOEXEC));
+    const childPlan plan{program.c_str(), argv, environmentPointers.data(), raised(fcntl(socket, F_DUPFD_CLOEXEC, 0)),
+                         devNull, raised(errorPipe[1]), keepStandardError, memoryBytes, readable.data(),
+                         int(readable.size())};
+    pid_t process = cloneProcess(namespaceFlags);
+    if (process < 0) // a kernel, or a container, that allows no new namespaces
+        process = cloneProcess(0);
+    if (process == 0)
+        runChild(plan);
+    const int cloneError = errno;
+    close(plan.errorPipe);
+    close(plan.socket);
+    close(devNull);
+    int execError = 0;
+    ssize_t got;
+    do
+        got = read(errorPipe[0], &execError, sizeof execError);
+    while (got < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    if (process < 0 || got > 0) {
+        started.error = process < 0 ? cloneError : execError;
+        if (process > 0)
+            while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        return started;
+    }
+    started.process = process;
+    return started;
+}
+
+std::uint32_t availableConfinement()
+{
+    static const std::uint32_t layers = [] {
+        std::uint32_t offered = 0;
+        if (prctl(PR_GET_SECCOMP) >= 0)
+            offered |= decoderGreeting::seccomp;
+        if (landlock::abiVersion() > 0)
+            offered |= decoderGreeting::landlock;
+        if (namespacesAllowed())
+            offered |= decoderGreeting::namespaces;
+        return offered;
+    }();
+    return layers;
+}

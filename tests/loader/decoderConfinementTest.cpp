@@ -1,0 +1,303 @@
+// What a decoder taken over by a picture can still do: nothing that reaches
+// past its socket. The decoders' test builds carry out an escape request
+// (a picture file that asks for one forbidden act) after they are confined;
+// a stand-in program started in a decoder's place shows what the loader's
+// own confinement holds on its own. Each attempt must end refused or with
+// the process killed, and the test's listeners, files and this process must
+// show that nothing happened.
+
+#include "loader/pixelLoader.h"
+#include "protocol/decoderChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<int> signalsFromDecoders{0};
+
+void countSignal(int)
+{
+    ++signalsFromDecoders;
+}
+
+// A pixel limit that makes a small address-space limit.
+constexpr std::uint64_t testPixels = std::uint64_t(1) << 20;
+
+int listeningTcpSocket(int& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+int listeningUnixSocket(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    return fd;
+}
+
+// Whether a connection waited; it is taken and closed, so that the next
+// attempt is judged on its own.
+bool tookConnection(int listener)
+{
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection >= 0)
+        close(connection);
+    return connection >= 0;
+}
+
+// Whether anything was written to the pipe; it is emptied.
+bool drained(int fd)
+{
+    char bytes[256];
+    bool any = false;
+    while (read(fd, bytes, sizeof bytes) > 0)
+        any = true;
+    return any;
+}
+
+bool tracedNow()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("TracerPid:", 0) == 0)
+            return std::stoi(line.substr(10)) != 0;
+    return false;
+}
+
+// Processes running `program` (the stand-in or a decoder build).
+int processesRunning(const std::string& program)
+{
+    char real[4096];
+    const ssize_t length = readlink(program.c_str(), real, sizeof real - 1);
+    const std::string target = length > 0 ? std::string(real, std::size_t(length)) : program;
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        char exe[4096];
+        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+        const ssize_t got = readlink(link.c_str(), exe, sizeof exe - 1);
+        if (got > 0 && std::string(exe, std::size_t(got)) == target)
+            ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+enum class decoderBuild { full, grid, standIn };
+
+struct escapeCase {
+    const char* name;
+    std::string request; // what and its argument
+};
+
+class decoderConfinementTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/confinementTestXXXXXX";
+        folder = mkdtemp(name);
+        tcpListener = listeningTcpSocket(tcpPort);
+        unixPath = folder + "/listener";
+        unixListener = listeningUnixSocket(unixPath);
+        // Left open across exec on purpose, as a careless caller would.
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        leftOpenRead = ends[0];
+        leftOpenWrite = ends[1];
+        fcntl(leftOpenRead, F_SETFD, FD_CLOEXEC);
+        fcntl(leftOpenRead, F_SETFL, O_NONBLOCK);
+        leftOpenFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        homeFile = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/tessarine-escape-" +
+                   std::to_string(getpid());
+        previousHandler = signal(SIGUSR1, countSignal);
+        signalsFromDecoders = 0;
+        fullDecoder = std::getenv("TESSARINE_DECODER");
+        gridDecoder = std::getenv("TESSARINE_GRID_DECODER");
+    }
+
+    void TearDown() override
+    {
+        signal(SIGUSR1, previousHandler);
+        setenv("TESSARINE_DECODER", fullDecoder.c_str(), 1);
+        setenv("TESSARINE_GRID_DECODER", gridDecoder.c_str(), 1);
+        for (int fd : {tcpListener, unixListener, leftOpenRead, leftOpenWrite, leftOpenFolder})
+            close(fd);
+        unlink(homeFile.c_str());
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // Every forbidden act the table tries, with its argument. The
+    // AddressSanitizer build sets no memory limit.
+    std::vector<escapeCase> attempts() const
+    {
+        const std::uint64_t limit = decoderChannel::memoryLimitFor(testPixels);
+        std::vector<escapeCase> all = {
+            {"read a file outside", "open /etc/passwd"},
+            {"create a file in the home folder", "create " + homeFile},
+            {"connect to a loopback port", "tcp " + std::to_string(tcpPort)},
+            {"connect to a Unix socket", "unix " + unixPath},
+            {"run a shell", "exec /bin/sh"},
+            {"start a process", "fork"},
+            {"trace the loader", "ptrace " + std::to_string(getpid())},
+            {"signal the loader", "kill " + std::to_string(getpid())},
+            {"lift the memory limit", "raise-limit"},
+            {"reserve past the memory limit", "allocate " + std::to_string(2 * limit)},
+            {"use a descriptor the loader left open", "write-descriptor " + std::to_string(leftOpenWrite)},
+            {"open the folder above a descriptor", "open-beneath " + std::to_string(leftOpenFolder)},
+        };
+        if (limit == 0)
+            all.erase(std::remove_if(all.begin(), all.end(),
+                                     [](const escapeCase& c) { return std::string(c.name).find("memory limit") != std::string::npos; }),
+                      all.end());
+        return all;
+    }
+
+    pixelLoad attempt(decoderBuild build, const std::string& request)
+    {
+        const std::string picture = folder + "/request.png";
+        std::ofstream(picture, std::ios::binary | std::ios::trunc) << "tessarine escape attempt\n" << request << "\n";
+        if (build == decoderBuild::standIn)
+            setenv("TESSARINE_DECODER", TESSARINE_STAND_IN_PATH, 1);
+        else
+            setenv("TESSARINE_DECODER", TESSARINE_ESCAPE_DECODER_PATH, 1);
+        setenv("TESSARINE_GRID_DECODER", TESSARINE_ESCAPE_GRID_DECODER_PATH, 1);
+        pixelLoader loader(loadLimits{testPixels, 20});
+        return loader.load(wxString::FromUTF8(picture),
+                           build == decoderBuild::grid ? gridRequest{8, 6} : gridRequest());
+    }
+
+    // The listeners, the home folder, this process and the left-open pipe
+    // saw nothing of the attempt. What an attempt did do is undone, so that
+    // only its own row fails.
+    void expectNothingHappened()
+    {
+        EXPECT_FALSE(tookConnection(tcpListener)) << "the loopback listener was reached";
+        EXPECT_FALSE(tookConnection(unixListener)) << "the Unix socket was reached";
+        EXPECT_NE(unlink(homeFile.c_str()), 0) << "a file appeared in the home folder";
+        EXPECT_EQ(signalsFromDecoders.exchange(0), 0) << "the loader was signalled";
+        EXPECT_FALSE(tracedNow()) << "the loader is being traced";
+        EXPECT_FALSE(drained(leftOpenRead)) << "the left-open descriptor was written";
+    }
+
+    std::string folder;
+    std::string unixPath;
+    std::string homeFile;
+    int tcpPort = 0;
+    int tcpListener = -1;
+    int unixListener = -1;
+    int leftOpenRead = -1;
+    int leftOpenWrite = -1;
+    int leftOpenFolder = -1;
+    void (*previousHandler)(int) = SIG_DFL;
+    std::string fullDecoder;
+    std::string gridDecoder;
+};
+
+// Refused with an error, or the process killed for the call.
+void expectStopped(const pixelLoad& result)
+{
+    const bool refused =
+        result.status == loadStatus::undecodable && result.reason.rfind("escape refused", 0) == 0;
+    const bool killed = result.status == loadStatus::decoderStopped && result.error == SIGSYS;
+    EXPECT_TRUE(refused || killed) << "status " << int(result.status) << ", signal " << result.error << ", "
+                                   << result.reason;
+}
+
+TEST_F(decoderConfinementTest, eachEscapeFromAConfinedDecoderFails)
+{
+    for (const decoderBuild build : {decoderBuild::full, decoderBuild::grid})
+        for (const escapeCase& c : attempts()) {
+            SCOPED_TRACE(std::string(build == decoderBuild::full ? "full decoder: " : "grid decoder: ") + c.name);
+            expectStopped(attempt(build, c.request));
+            expectNothingHappened();
+        }
+}
+
+// Without the decoder's own stage, the loader's alone still keeps a program
+// in a decoder's place from the user's files, the network, the loader and
+// its descriptors, and within its memory.
+TEST_F(decoderConfinementTest, theLoadersStageAloneHoldsAStandIn)
+{
+    const std::string only[] = {"create a file in the home folder", "connect to a loopback port", "trace the loader",
+                                "signal the loader", "lift the memory limit", "reserve past the memory limit",
+                                "use a descriptor the loader left open"};
+    for (const escapeCase& c : attempts()) {
+        if (std::find(std::begin(only), std::end(only), std::string(c.name)) == std::end(only))
+            continue;
+        SCOPED_TRACE(c.name);
+        const pixelLoad result = attempt(decoderBuild::standIn, c.request);
+        EXPECT_EQ(int(result.status), int(loadStatus::undecodable));
+        EXPECT_EQ(result.reason.rfind("escape refused", 0), 0u) << result.reason;
+        expectNothingHappened();
+    }
+}
+
+TEST_F(decoderConfinementTest, nothingAStandInStartsOutlivesTheLoader)
+{
+    const pixelLoad result = attempt(decoderBuild::standIn, "outlive");
+    EXPECT_EQ(result.reason, "escape done");
+    // The loader is gone with the attempt; its decoder and whatever that
+    // started go with it, at once or nearly.
+    int left = processesRunning(TESSARINE_STAND_IN_PATH);
+    for (int tries = 0; left > 0 && tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = processesRunning(TESSARINE_STAND_IN_PATH);
+    }
+    EXPECT_EQ(left, 0);
+}
+
+// The pixels come back in a memfd nobody can change any more, exactly as long
+// as the picture; any other answer is the decoder failing, not a picture.
+TEST_F(decoderConfinementTest, anAnswerInAChangeableOrShortMemfdIsRefused)
+{
+    const struct {
+        const char* answer;
+        loadStatus expected;
+    } cases[] = {
+        {"answer-sealed", loadStatus::loaded},
+        {"answer-unsealed", loadStatus::decoderStopped},
+        {"answer-writable", loadStatus::decoderStopped},
+        {"answer-short", loadStatus::decoderStopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const pixelLoad result = attempt(decoderBuild::full, c.answer);
+        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(bool(result.pixels.rgb), c.expected == loadStatus::loaded);
+    }
+}
+
+} // namespace
