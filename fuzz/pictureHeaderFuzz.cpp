@@ -30,6 +30,10 @@ bool keepsItsPromises(const headerVerdict& v, std::uint64_t limit)
     case headerVerdict::kind::tooLarge:
     case headerVerdict::kind::malformed:
         return !v.reason.empty();
+    case headerVerdict::kind::tooManyScans:
+        return !v.reason.empty() && v.scans > maxJpegScans;
+    case headerVerdict::kind::tooManyTiles:
+        return !v.reason.empty() && v.tiles > v.maxTiles && v.maxTiles >= avifTilesAlwaysAllowed;
     case headerVerdict::kind::unknownSize:
         return true;
     }

@@ -127,6 +127,16 @@ private:
     std::size_t window = 0;
 };
 
+// The decoders' limits: the pixel limit, and the memory share the run gives
+// each decoder.
+loadLimits limitsOf(const commandRequest& request)
+{
+    loadLimits limits;
+    limits.maxPixels = request.maxPixels;
+    limits.memoryBytes = request.decoderMemory;
+    return limits;
+}
+
 // A worker converts the pictures it takes with its own decoder, its own copy
 // of the request and its own log: toolkit strings and pictures are not safe
 // to share between threads, not even to read (a string caches conversions).
@@ -135,7 +145,7 @@ void convertTaken(batchTurns& turns, const commandRequest request)
     heldLog log;
     wxLog::SetThreadActiveTarget(&log);
     {
-        pixelLoader loader(loadLimits{request.maxPixels});
+        pixelLoader loader(limitsOf(request));
         while (std::optional<std::pair<std::size_t, pictureJob>> taken = turns.take()) {
             heldPicture held;
             log.holdIn(&held.messages);
@@ -185,7 +195,7 @@ void copyStandardInput(batchTurns& turns, std::size_t index, temporaryPictureCop
 // One picture after another, each written as it is converted; the failures.
 int convertInOrder(std::vector<pictureJob> jobs, const commandRequest& request, bool progress)
 {
-    pixelLoader loader(loadLimits{request.maxPixels});
+    pixelLoader loader(limitsOf(request));
     bool firstHeader = true;
     int failures = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {

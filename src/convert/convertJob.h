@@ -35,6 +35,7 @@ struct commandRequest {
     long jobs = 1; // pictures converted at once
     std::optional<backgroundColour> background; // transparent pixels laid over it; none: their stored colours
     std::optional<long> frame; // of an animation, from 1; none: the first, with a word when there are more
+    std::uint64_t decoderMemory = 0; // each decoder's share of the memory available; 0: not known
 };
 
 // Where the art of each picture goes and how it is sized there.

@@ -15,6 +15,7 @@
 #include "core/text/gradientFile.h"
 #include "core/text/utf8Text.h"
 #include "loader/pixelLoader.h"
+#include "platform/memoryInfo.h"
 #include "platform/terminalBackground.h"
 #include "platform/terminalSize.h"
 #include "platform/textBytes.h"
@@ -141,8 +142,9 @@ const optionEntry optionTable[] = {
      ".txt, .ans or .html, and two pictures that would share an output name stop the run before anything is "
      "written")},
     {"j", "jobs", "<N>",
-     wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors); output and "
-     "messages still come in the order of the pictures")},
+     wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors; fewer when "
+     "their decoders would not fit the memory available); output and messages still come in the order of the "
+     "pictures")},
 };
 
 wxString translatedHelp(const optionEntry& option)
@@ -536,6 +538,21 @@ bool readBackground(wxCmdLineParser& parser, commandRequest& request)
     return request.background.has_value();
 }
 
+// Of `wanted` pictures at once, as many as the memory available holds
+// decoders for, said once when fewer; each decoder's share goes in the
+// request.
+std::size_t workersThatFit(std::size_t wanted, commandRequest& request)
+{
+    const std::optional<std::uint64_t> available = availableMemory();
+    const decoderBudget budget = budgetFor(long(wanted), request.maxPixels, available);
+    request.decoderMemory = budget.memoryBytes;
+    if (std::size_t(budget.jobs) < wanted)
+        wxLogWarning(_("%zu pictures at once would need more memory than the %.1f GiB available; converting %ld at "
+                       "once."),
+                     wanted, double(*available) / double(std::uint64_t(1) << 30), budget.jobs);
+    return std::size_t(budget.jobs);
+}
+
 bool readRequest(wxCmdLineParser& parser, commandRequest& request)
 {
     parser.Found("output", &request.output);
@@ -838,7 +855,7 @@ int run(int argc, char** argv)
     to.header = several && toStandardOutput;
     std::vector<pictureJob> jobs = jobsOf(inputs, request, intoFolder, to);
     const bool progress = several && intoFolder && isatty(STDERR_FILENO);
-    const std::size_t workers = std::min(std::size_t(request.jobs), inputs.size());
+    const std::size_t workers = workersThatFit(std::min(std::size_t(request.jobs), inputs.size()), request);
     const int failures = workers > 1 ? convertAtOnce(jobs, request, progress, workers)
                                      : convertInOrder(std::move(jobs), request, progress);
     question.swallowLateAnswer();

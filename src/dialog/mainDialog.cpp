@@ -30,8 +30,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 // ----------------------------------------------------------------------------
@@ -185,6 +188,8 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
 
 mainDialogBox::~mainDialogBox()
 {
+    cancelLoad();
+    loader.reset();
     settings.setGradients(lightGradient->GetValue(), darkGradient->GetValue());
     // Closing goes on either way; a failed save has said why.
     (void)settings.save(settingsFileName);
@@ -309,6 +314,8 @@ void mainDialogBox::CreateGUIControls()
 
 void mainDialogBox::mainDialogBoxClose(wxCloseEvent& WXUNUSED(event))
 {
+    // A picture still being decoded is dropped: a close is never kept waiting.
+    cancelLoad();
     Destroy();
 }
 
@@ -331,26 +338,156 @@ void mainDialogBox::openImageButtonClick(wxCommandEvent& event)
 
 void mainDialogBox::openPicture(const wxString& path)
 {
-    if (loadPicture(path, path))
-        sourceFile = identityOf(path);
+    startLoad(path, path, true);
 }
 
-bool mainDialogBox::loadPicture(const wxString& path, const wxString& shownName)
-{
-    // Decoded aside, so that a file that is no picture keeps the old one.
-    loadResult loaded;
+// A load under way. The decoding runs on the dialog's loading thread, which
+// only calls the picture loader and then hands the result to the event loop.
+struct mainDialogBox::backgroundLoad {
+    unsigned number = 0;
+    wxString path;
+    wxString shownName;
+    bool ownFile = false;
+    std::unique_ptr<temporaryPictureCopy> pastedCopy;
+    wxString noteAfter; // said once the picture arrives, after its own message
+    loadCanceller canceller;
+    loadResult result;
+    bool done = false; // guarded by the loading thread's lock
+};
+
+// One thread for every load of the dialog: a decoder process is ended when
+// the thread that started it ends (its parent-death signal follows the
+// thread), and it serves the loads that follow.
+class mainDialogBox::loadingThread {
+public:
+    explicit loadingThread(std::function<void(backgroundLoad&)> work) : run(std::move(work)) {}
+    ~loadingThread()
     {
-        wxBusyCursor busy;
-        loaded = pictures.load(path);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (worker.joinable())
+            worker.join();
     }
+
+    void start(backgroundLoad& load)
+    {
+        if (!worker.joinable())
+            worker = std::thread([this] { serve(); });
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            next = &load;
+        }
+        changed.notify_all();
+    }
+
+    // Waits until `load` is over.
+    void wait(backgroundLoad& load)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return load.done; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            backgroundLoad* load = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return stopping || next; });
+                if (stopping)
+                    return;
+                load = std::exchange(next, nullptr);
+            }
+            run(*load);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                load->done = true;
+            }
+            changed.notify_all();
+        }
+    }
+
+    std::function<void(backgroundLoad&)> run;
+    std::mutex lock;
+    std::condition_variable changed;
+    backgroundLoad* next = nullptr;
+    bool stopping = false;
+    std::thread worker;
+};
+
+void mainDialogBox::startLoad(const wxString& path, const wxString& shownName, bool ownFile,
+                              std::unique_ptr<temporaryPictureCopy> pastedCopy)
+{
+    if (loading()) {
+        wxLogMessage(_("'%s' was not opened: another picture is still being loaded (Escape stops it)."),
+                     readableName(shownName));
+        return;
+    }
+    auto load = std::make_unique<backgroundLoad>();
+    load->number = ++loadsStarted;
+    load->path = path;
+    load->shownName = shownName;
+    load->ownFile = ownFile;
+    load->pastedCopy = std::move(pastedCopy);
+    pendingLoad = std::move(load);
+    showLoading(true);
+    if (!loader)
+        loader = std::make_unique<loadingThread>([this](backgroundLoad& started) {
+            started.result = pictures.load(started.path, gridRequest(), &started.canceller);
+            CallAfter([this, number = started.number] { finishLoad(number); });
+        });
+    loader->start(*pendingLoad);
+}
+
+void mainDialogBox::finishLoad(unsigned number)
+{
+    if (!pendingLoad || pendingLoad->number != number)
+        return; // cancelled
+    loader->wait(*pendingLoad);
+    const std::unique_ptr<backgroundLoad> done = std::move(pendingLoad);
+    showLoading(false);
+    // Decoded aside, so that a file that is no picture keeps the old one.
+    loadResult& loaded = done->result;
     if (loaded.status != loadStatus::loaded) {
-        wxLogError("%s", describeLoadFailure(loaded, shownName));
-        return false;
+        wxLogError("%s", describeLoadFailure(loaded, done->shownName));
+    } else {
+        sourceImage = loaded.picture;
+        loaded.picture = wxImage();
+        sourceFile.reset();
+        showLoadedPicture();
+        if (done->ownFile)
+            sourceFile = identityOf(done->path);
     }
-    sourceImage = loaded.picture;
-    sourceFile.reset();
-    showLoadedPicture();
-    return true;
+    if (!done->noteAfter.empty())
+        wxLogMessage("%s", done->noteAfter);
+}
+
+void mainDialogBox::cancelLoad()
+{
+    if (!pendingLoad)
+        return;
+    pendingLoad->canceller.cancel();
+    loader->wait(*pendingLoad);
+    pendingLoad.reset();
+    showLoading(false);
+}
+
+void mainDialogBox::showLoading(bool busy)
+{
+    if (busy) {
+        focusBeforeLoad = FindFocus();
+        wxBeginBusyCursor();
+    } else {
+        wxEndBusyCursor();
+    }
+    for (wxButton* button : {openImageButton, convertPlainText, convertHTML})
+        button->Enable(!busy);
+    if (!busy && focusBeforeLoad && focusBeforeLoad != FindFocus() && focusBeforeLoad->IsEnabled())
+        focusBeforeLoad->SetFocus();
 }
 
 void mainDialogBox::showLoadedPicture()
@@ -616,14 +753,20 @@ void mainDialogBox::openFiles(const wxArrayString& paths)
                          readableName(paths[0]));
         return;
     }
+    const bool started = !loading();
     openPicture(*picture);
-    if (several)
-        wxLogMessage(_("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
-                     readableName(*picture));
+    if (several && started)
+        pendingLoad->noteAfter = wxString::Format(
+            _("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
+            readableName(*picture));
 }
 
 void mainDialogBox::keyPressed(wxKeyEvent& event)
 {
+    if (loading() && event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        cancelLoad();
+        return;
+    }
     // In a text field Ctrl+V pastes text, as everywhere.
     if (!isCtrlV(event) || dynamic_cast<wxTextCtrl*>(FindFocus())) {
         event.Skip();
@@ -667,9 +810,10 @@ void mainDialogBox::pastePicture()
         wxLogError(_("The pasted picture is larger than any picture this program takes."));
         return;
     }
-    temporaryPictureCopy copy(_("the pasted picture"));
-    if (!copy.keep(bytes))
+    auto copy = std::make_unique<temporaryPictureCopy>(_("the pasted picture"));
+    if (!copy->keep(bytes))
         return;
     bytes = std::string();
-    loadPicture(copy.path(), wxString::Format(_("picture pasted as %s"), type));
+    const wxString copyPath = copy->path();
+    startLoad(copyPath, wxString::Format(_("picture pasted as %s"), type), false, std::move(copy));
 }

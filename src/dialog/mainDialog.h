@@ -4,6 +4,7 @@
 
 #include "app/appSettings.h"
 #include "app/fileAccess.h"
+#include "app/temporaryPictureCopy.h"
 #include "core/rule/cutoffRules.h"
 #include "core/rule/textArt.h"
 #include "loader/pictureLoader.h"
@@ -20,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <optional>
 
 // The folder of the fixed output files: the variable "temp", else "/tmp/".
@@ -33,7 +35,8 @@ public:
     ~mainDialogBox() override;
 
     // Opens a picture as Open Image does after its chooser (the file a desktop
-    // passes on the command line).
+    // passes on the command line). The picture is decoded while the dialog
+    // goes on answering; it shows once it arrives (see loading()).
     void openPicture(const wxString& path);
 
     // Files dropped onto the dialog: one picture opens as Open Image opens
@@ -45,6 +48,10 @@ public:
     cutoffSet cutoffs() const { return {lowerCutoff, medianCutoff, upperCutoff}; }
     int sizeGuard() const { return scaleUpdateGuard; }
     const wxImage& picture() const { return sourceImage; }
+    // Whether a picture is being decoded: until it arrives the dialog shows a
+    // busy cursor, takes no other picture and converts nothing; Escape or a
+    // close request stops the decoder.
+    bool loading() const { return pendingLoad != nullptr; }
 
 private:
     wxDECLARE_EVENT_TABLE();
@@ -65,7 +72,19 @@ private:
     void keyPressed(wxKeyEvent& event);
 
     void CreateGUIControls();
-    bool loadPicture(const wxString& path, const wxString& shownName);
+    struct backgroundLoad;
+    class loadingThread;
+    // Starts decoding the picture at `path`, shown in messages as
+    // `shownName`; `ownFile` when the user named the file, which no
+    // conversion may then overwrite. `pastedCopy` is the file of a pasted
+    // picture, kept until the load ends.
+    void startLoad(const wxString& path, const wxString& shownName, bool ownFile,
+                   std::unique_ptr<temporaryPictureCopy> pastedCopy = nullptr);
+    // Takes the picture of load `number` when it is the load under way.
+    void finishLoad(unsigned number);
+    // Stops the load under way, if any, and leaves the dialog as before it.
+    void cancelLoad();
+    void showLoading(bool busy);
     void showLoadedPicture();
     void renderPreview();
     // The cutoff member the filter box names, or null; its name in *name.
@@ -110,6 +129,10 @@ private:
     // nothing for a pasted picture.
     std::optional<fileIdentity> sourceFile;
     pictureLoader pictures;
+    std::unique_ptr<backgroundLoad> pendingLoad;
+    std::unique_ptr<loadingThread> loader;
+    unsigned loadsStarted = 0;
+    wxWindow* focusBeforeLoad = nullptr;
     // The values a picture load sets, so that a conversion before any load
     // is well defined.
     int lowerCutoff = 0;

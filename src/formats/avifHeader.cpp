@@ -3,7 +3,8 @@
 // colour image and its alpha share a size, and tiles and thumbnails are no
 // larger than the image they belong to. A file without item properties but
 // with a track (a sequence with no still image) is left to libavif's own
-// size limit. The walk visits a bounded number of boxes, each inside its
+// size limit. Each coded image (a grid's tile) costs the decoder memory of
+// its own, so they are counted too. The walk visits a bounded number of boxes, each inside its
 // container.
 
 #include "formats/formatChecks.h"
@@ -74,7 +75,38 @@ private:
 struct imageSize {
     std::uint64_t width = 0, height = 0;
     bool known = false;
+    std::uint64_t codedImages = 0; // av01 items: the tiles of a grid, or the one image, and their alpha
 };
+
+// The av01 items in the item information (iinf) of a meta box: each is
+// decoded by a decoder of its own.
+std::string countCodedImages(byteSource& source, isoBoxWalk& walk, const isoBox& meta, imageSize& found)
+{
+    isoBox information;
+    bool present = false;
+    std::string problem = walk.child(meta, meta.data + 4, "iinf", information, present); // meta is a full box
+    if (!problem.empty() || !present)
+        return problem;
+    byte version = 0;
+    if (!readExact(source, information.data, &version, 1))
+        return "the item information (iinf) is cut short";
+    isoBox entry;
+    for (std::uint64_t at = information.data + 4 + (version == 0 ? 2 : 4); at < information.end; at = entry.end) {
+        problem = walk.read(at, information.end, entry);
+        if (!problem.empty())
+            return problem;
+        byte fields[12]; // version, flags, item ID, protection index, type (version 2; a wider ID in 3)
+        const std::uint64_t size = entry.end - entry.data;
+        if (!isChunk(entry.type, "infe") || size < 4 || !readExact(source, entry.data, fields, 1))
+            continue;
+        const std::uint64_t typeAt = fields[0] == 2 ? 8 : fields[0] == 3 ? 10 : 0;
+        if (typeAt == 0 || size < typeAt + 4 || !readExact(source, entry.data + typeAt, fields, 4))
+            continue;
+        if (isChunk(fields, "av01"))
+            ++found.codedImages;
+    }
+    return {};
+}
 
 // The largest ispe in the item properties of a meta box.
 std::string largestSpatialExtent(byteSource& source, isoBoxWalk& walk, const isoBox& meta, imageSize& largest)
@@ -120,12 +152,24 @@ headerVerdict checkAvif(byteSource& source, std::uint64_t maxPixels)
         std::string problem = walk.read(at, end, box);
         if (problem.empty() && isChunk(box.type, "meta"))
             problem = largestSpatialExtent(source, walk, box, largest);
+        if (problem.empty() && isChunk(box.type, "meta"))
+            problem = countCodedImages(source, walk, box, largest);
         if (!problem.empty())
             return malformed(problem);
         track = track || isChunk(box.type, "moov");
     }
-    if (largest.known)
-        return singlePicture(largest.width, largest.height, maxPixels);
+    if (largest.known) {
+        headerVerdict verdict = singlePicture(largest.width, largest.height, maxPixels);
+        const std::uint64_t allowed = maxAvifTiles(maxPixels, verdict.pixels);
+        if (verdict.verdict == headerVerdict::kind::fine && largest.codedImages > allowed) {
+            verdict.verdict = headerVerdict::kind::tooManyTiles;
+            verdict.tiles = largest.codedImages;
+            verdict.maxTiles = allowed;
+            verdict.reason = "an AVIF of " + number(largest.codedImages) + " tiles, more than the " + number(allowed)
+                + " its memory allows";
+        }
+        return verdict;
+    }
     if (track)
         return {};
     return malformed("the file has no image size (ispe) property");

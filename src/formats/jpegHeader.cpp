@@ -1,6 +1,6 @@
 // JPEG: the frame header gives the size. libjpeg fills a picture whose data
 // ends early with grey and only warns, so the end-of-image marker must come
-// after the first scan.
+// after the first scan. A progressive one may have only so many scans.
 
 #include "formats/formatChecks.h"
 
@@ -28,6 +28,42 @@ int nextJpegMarker(cursor& in)
     }
 }
 
+// SOF2, SOF6, SOF10 and SOF14: the frame is decoded in progressive scans.
+bool isProgressiveFrame(int marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// The scans of a JPEG counted from `in`, just after the first scan's header,
+// to the end-of-image marker or the end of the file, the first one included.
+// Segments are skipped whole, so that bytes inside a table are never taken
+// for a marker.
+std::uint64_t countJpegScans(cursor in)
+{
+    std::uint64_t scans = 1;
+    for (;;) {
+        const int marker = nextJpegMarker(in);
+        if (marker < 0 || marker == 0xD9)
+            return scans;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;
+        byte field[2];
+        if (!in.read(field, 2) || be16(field) < 2)
+            return scans;
+        if (marker == 0xDA)
+            ++scans;
+        in.skip(be16(field) - 2u);
+    }
+}
+
+headerVerdict tooManyScans(headerVerdict sized, std::uint64_t scans)
+{
+    sized.verdict = headerVerdict::kind::tooManyScans;
+    sized.scans = scans;
+    sized.reason = "a progressive JPEG of " + number(scans) + " scans, more than the limit of " + number(maxJpegScans);
+    return sized;
+}
+
 } // namespace
 
 headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
@@ -37,6 +73,7 @@ headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
         return malformed("the file does not start with a start-of-image marker");
     frameTally tally(maxPixels);
     bool haveFrame = false;
+    bool progressive = false;
     for (;;) {
         const int marker = nextJpegMarker(in);
         if (marker < 0)
@@ -69,6 +106,7 @@ headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
             if (!tally.admit(width, height))
                 return tally.verdict();
             haveFrame = true;
+            progressive = isProgressiveFrame(marker);
         } else if (marker == 0xDA) {
             if (!haveFrame)
                 return malformed("the scan starts before the frame header");
@@ -77,6 +115,11 @@ headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
         } else {
             in.skip(length - 2u);
         }
+    }
+    if (progressive) {
+        const std::uint64_t scans = countJpegScans(in);
+        if (scans > maxJpegScans)
+            return tooManyScans(tally.verdict(), scans);
     }
     if (!in.findAfterRun(0xFF, 0xD9))
         return tally.refuse("the file ends before the end-of-image marker");

@@ -1,5 +1,7 @@
 #include "image/avifHandler.h"
 
+#include "formats/byteReader.h"
+#include "formats/pictureHeader.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 
@@ -55,6 +57,12 @@ avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
     // One thread: the decoder process takes one picture at a time, and its
     // memory limit is reckoned for one. libavif's own size limits stay.
     decoder->maxThreads = 1;
+    // Its own limits from ours, so that it stops where the header check
+    // would have, should the two read a file differently.
+    const std::uint64_t maxPixels = decodingPixelLimit();
+    decoder->imageSizeLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, UINT32_MAX));
+    decoder->imageDimensionLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, headerChecks::toolkitIntMax));
+    decoder->imageCountLimit = std::uint32_t(maxAnimationFrames);
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());

@@ -39,6 +39,22 @@ bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, 
     return true;
 }
 
+namespace {
+
+std::uint64_t pixelLimitNow = toolkitPixelCeiling;
+
+} // namespace
+
+void setDecodingPixelLimit(std::uint64_t maxPixels)
+{
+    pixelLimitNow = maxPixels;
+}
+
+std::uint64_t decodingPixelLimit()
+{
+    return pixelLimitNow;
+}
+
 bool pictureFits(long long width, long long height, const char* format)
 {
     if (width <= 0 || height <= 0) {

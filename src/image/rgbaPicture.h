@@ -8,6 +8,7 @@
 #include <wx/stream.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Above any picture the decoder process lets through at its default limit
@@ -17,6 +18,13 @@ constexpr std::size_t maxPictureFileBytes = std::size_t(1) << 30;
 // The rest of the stream; false, with a logged reason naming `format`, when it
 // is longer than maxPictureFileBytes or memory runs short.
 [[nodiscard]] bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, const char* format);
+
+// The pixel limit of the picture being decoded, for the handlers whose
+// libraries take limits of their own (libavif's size, dimension and image
+// count). The decoder sets it before each picture; until then it is the
+// most the toolkit's picture holds.
+void setDecodingPixelLimit(std::uint64_t maxPixels);
+[[nodiscard]] std::uint64_t decodingPixelLimit();
 
 // Whether a decoded picture of this size fits the toolkit's picture; when not,
 // logs a reason. Checked before decoding allocates anything for it.

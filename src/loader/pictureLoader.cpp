@@ -13,10 +13,10 @@ wxImage imageOf(decodedPixels&& pixels)
     return image;
 }
 
-loadResult pictureLoader::load(const wxString& path, const gridRequest& wanted)
+loadResult pictureLoader::load(const wxString& path, const gridRequest& wanted, const loadCanceller* canceller)
 {
     loadResult result;
-    static_cast<pixelLoad&>(result) = pixels.load(path, wanted);
+    static_cast<pixelLoad&>(result) = pixels.load(path, wanted, canceller);
     result.picture = imageOf(std::move(result.pixels));
     return result;
 }

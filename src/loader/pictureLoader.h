@@ -19,7 +19,8 @@ public:
     explicit pictureLoader(const loadLimits& limits = loadLimits()) : pixels(limits) {}
 
     // With a grid asked for, the picture is the grid (see pixelLoad).
-    loadResult load(const wxString& path, const gridRequest& wanted = gridRequest());
+    loadResult load(const wxString& path, const gridRequest& wanted = gridRequest(),
+                    const loadCanceller* canceller = nullptr);
     void setLimits(const loadLimits& chosen) { pixels.setLimits(chosen); }
 
 private:

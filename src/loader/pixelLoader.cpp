@@ -12,12 +12,14 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,6 +100,10 @@ loadStatus statusOf(decoderProtocol::status outcome)
         return loadStatus::damaged;
     case decoderProtocol::status::undecodable:
         return loadStatus::undecodable;
+    case decoderProtocol::status::tooManyScans:
+        return loadStatus::tooManyScans;
+    case decoderProtocol::status::tooManyTiles:
+        return loadStatus::tooManyTiles;
     case decoderProtocol::status::declined: // only the grid decoder may decline
         break;
     }
@@ -106,10 +112,12 @@ loadStatus statusOf(decoderProtocol::status outcome)
 
 // The decoder's first words: it runs, confined. Complete only when they were
 // the greeting.
-decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline)
+decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline,
+                                         int cancelSignal)
 {
     decoderGreeting::greeting hello{};
-    const decoderFraming::received got = decoderFraming::receiveGreeting(decoder.socket(), deadline, hello);
+    const decoderFraming::received got =
+        decoderFraming::receiveGreeting(decoder.socket(), deadline, hello, cancelSignal);
     if (got == decoderFraming::received::complete)
         decoder.greetedNow();
     return got;
@@ -237,13 +245,30 @@ int decoderProcess::stop()
     return how;
 }
 
+loadCanceller::loadCanceller() : signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+loadCanceller::~loadCanceller()
+{
+    if (signal >= 0)
+        close(signal);
+}
+
+void loadCanceller::cancel()
+{
+    const std::uint64_t one = 1;
+    if (signal >= 0 && write(signal, &one, sizeof one) < 0) {
+        // Already counted to the limit: cancelled all the same.
+    }
+}
+
 pixelLoader::pixelLoader(const loadLimits& chosen)
     : limits(chosen), gridDecoder(gridDecoderProgramPath), fullDecoder(decoderProgramPath)
 {
 }
 
-pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted)
+pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted, const loadCanceller* canceller)
 {
+    cancelSignal = canceller ? canceller->descriptor() : -1;
     pixelLoad result;
     const ownedDescriptor picture(openPicture(fileNameBytes(path), result));
     if (picture.get() < 0)
@@ -273,6 +298,7 @@ std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int pict
     }
     std::optional<pixelLoad> result = exchange(decoder, picture, wanted, mayDecline);
     if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut ||
+                   result->status == loadStatus::outOfCpuTime || result->status == loadStatus::cancelled ||
                    result->status == loadStatus::noDecoder))
         decoder.stop(); // the next picture gets a fresh decoder
     return result;
@@ -285,30 +311,44 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     result.limit = limits.maxPixels;
     decoderProtocol::request asked{};
     asked.maxPixels = limits.maxPixels;
+    asked.cpuSeconds = std::uint32_t(std::max(limits.cpuSeconds, 0));
+    asked.memoryBytes = limits.memoryBytes;
     asked.kind = decoderProtocol::requestKind::picture;
     const bool asGrid = decoderProtocol::asksForGrid(wanted);
     if (asGrid)
         decoderProtocol::putGrid(asked, wanted);
-    const auto deadline = decoderFraming::steadyClock::now() + std::chrono::seconds(limits.timeoutSeconds);
+    const auto deadline = decoderFraming::steadyClock::now() + std::chrono::seconds(limits.wallLimit());
     decoderProtocol::reply answer{};
     ownedDescriptor pixels;
     const int channel = decoder.socket();
     decoderFraming::received got =
-        decoder.ready() ? decoderFraming::received::complete : receiveGreeting(decoder, deadline);
+        decoder.ready() ? decoderFraming::received::complete : receiveGreeting(decoder, deadline, cancelSignal);
     if (got == decoderFraming::received::closed && !decoder.ready())
         return notStarted(decoder);
     if (got == decoderFraming::received::complete)
         got = decoderFraming::sendRequest(channel, asked, picture)
-                  ? decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address())
+                  ? decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address(),
+                                                 cancelSignal)
                   : decoderFraming::received::closed;
+    if (got == decoderFraming::received::cancelled) {
+        result.status = loadStatus::cancelled;
+        result.reason.clear();
+        return result;
+    }
     if (got != decoderFraming::received::complete) {
         result.status = got == decoderFraming::received::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
+        result.timeLimit = limits.wallLimit();
         if (got == decoderFraming::received::closed) {
             // A decoder that died on its own says how; one that broke the
             // protocol is stopped here.
             const int how = decoder.stop();
             if (WIFSIGNALED(how) && WTERMSIG(how) != SIGKILL)
                 result.error = WTERMSIG(how);
+            if ((WIFSIGNALED(how) && WTERMSIG(how) == SIGXCPU) ||
+                (WIFEXITED(how) && WEXITSTATUS(how) == decoderProtocol::outOfCpuTimeExit)) {
+                result.status = loadStatus::outOfCpuTime;
+                result.timeLimit = limits.cpuSeconds;
+            }
         }
         result.reason.clear();
         return result;
@@ -323,6 +363,12 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     result.width = answer.width;
     result.height = answer.height;
     result.frames = answer.frames > 0 ? answer.frames : 1;
+    if (result.status == loadStatus::tooManyScans || result.status == loadStatus::tooManyTiles) {
+        result.parts = std::uint64_t(std::max(answer.error, 0));
+        result.limit = answer.fileMode;
+        result.error = 0;
+        result.fileMode = 0;
+    }
     if (result.status != loadStatus::loaded)
         return result;
     result.scaledToGrid = answer.scaledToGrid != 0;
@@ -341,6 +387,27 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     return result;
 }
 
+decoderBudget budgetFor(long jobs, std::uint64_t maxPixels, std::optional<std::uint64_t> available)
+{
+    decoderBudget budget;
+    budget.jobs = std::max(jobs, 1L);
+    if (!available)
+        return budget;
+    // Kept back for the converter itself, whatever else runs, and the page
+    // cache the pictures are read through.
+    const std::uint64_t margin = *available / 8 + (std::uint64_t(256) << 20);
+    const std::uint64_t usable = *available > margin ? *available - margin : 0;
+    const std::uint64_t needed = decoderChannel::memoryLimitFor(maxPixels);
+    if (needed == 0) // no limit to share out (the AddressSanitizer build)
+        return budget;
+    budget.jobs = long(std::clamp<std::uint64_t>(usable / needed, 1, std::uint64_t(budget.jobs)));
+    // Below this a decoder cannot even map its libraries; a machine that
+    // short of memory gets one decoder that fails its large pictures.
+    const std::uint64_t smallest = std::uint64_t(512) << 20;
+    budget.memoryBytes = std::max(std::min(needed, usable / std::uint64_t(budget.jobs)), smallest);
+    return budget;
+}
+
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
 {
     // The decoder's words may quote the picture's own bytes.
@@ -349,6 +416,7 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
     const wxString shownName = readableName(name);
     switch (result.status) {
     case loadStatus::loaded:
+    case loadStatus::cancelled: // asked for, so nothing to tell
         break;
     case loadStatus::cannotOpen:
         return wxString::Format(_("'%s' cannot be opened: %s."), shownName, wxSysErrorMsgStr(result.error));
@@ -364,6 +432,13 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
                                 (unsigned long long)result.limit);
     case loadStatus::damaged:
         return wxString::Format(_("'%s' is damaged: %s."), shownName, reason);
+    case loadStatus::tooManyScans:
+        return wxString::Format(_("'%s' is a progressive JPEG of %llu scans, more than the limit of %llu."), shownName,
+                                (unsigned long long)result.parts, (unsigned long long)result.limit);
+    case loadStatus::tooManyTiles:
+        return wxString::Format(_("'%s' needs more memory to decode than its limit allows: it is an AVIF of %llu "
+                                  "tiles, each decoded on its own, and the limit holds %llu."),
+                                shownName, (unsigned long long)result.parts, (unsigned long long)result.limit);
     case loadStatus::undecodable:
         return wxString::Format(_("'%s' cannot be read as a picture: %s."), shownName, reason);
     case loadStatus::decoderStopped:
@@ -371,9 +446,14 @@ wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
             return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail (signal %d)."),
                                     shownName, result.error);
         return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail."), shownName);
+    case loadStatus::outOfCpuTime:
+        return wxString::Format(_("'%s' took too long to decode: it used more than the limit of %d s of processor "
+                                  "time."),
+                                shownName, result.timeLimit);
     case loadStatus::timedOut:
-        return wxString::Format(_("'%s' cannot be read as a picture: decoding took longer than the limit."),
-                                shownName);
+        return wxString::Format(_("'%s' took too long to decode: it was not done within the limit of %d s of "
+                                  "wall-clock time."),
+                                shownName, result.timeLimit);
     case loadStatus::noDecoder:
         return wxString::Format(_("'%s' cannot be read: the picture decoder could not be started (%s)."), shownName,
                                 reason);

@@ -25,7 +25,37 @@ constexpr std::uint64_t defaultMaxPixels = std::uint64_t(16384) * 16384;
 
 struct loadLimits {
     std::uint64_t maxPixels = defaultMaxPixels;
-    int timeoutSeconds = 60; // per picture, wall time
+    // Processor time per picture: a hostile picture can make a decoder work
+    // for ever, while the largest legitimate ones take 10 to 20 s. Processor
+    // time, not wall time, so that a busy machine fails no picture.
+    int cpuSeconds = 60;
+    // The wall-clock backstop, for a decoder that waits instead of working;
+    // 0: five times the processor time.
+    int wallSeconds = 0;
+    // Each decoder's address space; 0: what `maxPixels` needs
+    // (decoderChannel::memoryLimitFor). A run of several decoders gives each its share.
+    std::uint64_t memoryBytes = 0;
+
+    int wallLimit() const { return wallSeconds > 0 ? wallSeconds : 5 * cpuSeconds; }
+};
+
+// Lets another thread stop a load under way: its decoder is stopped and the
+// load ends as cancelled. One per load; a cancel before the load starts
+// cancels it at once.
+class loadCanceller {
+public:
+    loadCanceller();
+    ~loadCanceller();
+    loadCanceller(const loadCanceller&) = delete;
+    loadCanceller& operator=(const loadCanceller&) = delete;
+
+    void cancel();
+    // Readable once cancelled; -1 when none could be made, and then the load
+    // cannot be cancelled.
+    int descriptor() const { return signal; }
+
+private:
+    int signal = -1;
 };
 
 enum class loadStatus {
@@ -36,10 +66,14 @@ enum class loadStatus {
     empty,          // the file holds no bytes
     tooLarge,       // `width` x `height` over the limit
     damaged,        // a header known to break decoders; `reason`
+    tooManyScans,   // a progressive JPEG of `parts` scans, more than `limit`
+    tooManyTiles,   // an AVIF of `parts` tiles, more than the `limit` its memory holds
     undecodable,    // the decoder refused it or found it truncated; `reason`
     decoderStopped, // the decoder process died (`error`: signal) or broke the protocol
-    timedOut,       // the decoder took longer than the limit
+    outOfCpuTime,   // the decoder used more processor time than `timeLimit`
+    timedOut,       // the decoder took longer than the wall-clock `timeLimit`
     noDecoder,      // the decoder process could not be started; `reason`
+    cancelled,      // stopped through its loadCanceller
 };
 
 struct freeBytes {
@@ -78,6 +112,8 @@ struct pixelLoad {
     std::uint64_t height = 0;
     std::uint64_t limit = 0;
     std::uint32_t frames = 1; // of an animation
+    int timeLimit = 0; // seconds
+    std::uint64_t parts = 0; // the scans or tiles of tooManyScans and tooManyTiles
     std::string reason; // UTF-8
 };
 
@@ -116,7 +152,9 @@ public:
     pixelLoader& operator=(const pixelLoader&) = delete;
 
     // With a grid asked for, only the grid comes back (see pixelLoad).
-    [[nodiscard]] pixelLoad load(const wxString& path, const gridRequest& wanted = gridRequest());
+    // A load may be stopped from another thread through `canceller`.
+    [[nodiscard]] pixelLoad load(const wxString& path, const gridRequest& wanted = gridRequest(),
+                                 const loadCanceller* canceller = nullptr);
     void setLimits(const loadLimits& chosen) { limits = chosen; }
 
 private:
@@ -127,10 +165,23 @@ private:
     std::optional<pixelLoad> exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
                                       bool mayDecline);
 
+    int cancelSignal = -1; // of the load under way
+
     loadLimits limits;
     decoderProcess gridDecoder;
     decoderProcess fullDecoder;
 };
+
+// How many decoders a run may keep at work at once, and the address space of
+// each, so that together they fit the memory the machine has available.
+struct decoderBudget {
+    long jobs = 1;
+    std::uint64_t memoryBytes = 0; // per decoder; 0 when the memory available is not known
+};
+
+// `jobs` decoders for pictures of up to `maxPixels`, with `available` bytes
+// free (MemAvailable): fewer when they would not fit, never none.
+decoderBudget budgetFor(long jobs, std::uint64_t maxPixels, std::optional<std::uint64_t> available);
 
 // One readable sentence for a failed load, naming the file.
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -37,9 +38,10 @@ std::uint64_t memoryLimitFor(std::uint64_t maxPixels)
 #endif
 }
 
-void limitMemory(std::uint64_t maxPixels)
+void limitMemory(std::uint64_t maxPixels, std::uint64_t share)
 {
-    const std::uint64_t bytes = memoryLimitFor(maxPixels);
+    const std::uint64_t needed = memoryLimitFor(maxPixels);
+    const std::uint64_t bytes = needed > 0 && share > 0 ? share : needed;
     rlimit memory;
     if (bytes == 0 || getrlimit(RLIMIT_AS, &memory) != 0)
         return;
@@ -49,7 +51,42 @@ void limitMemory(std::uint64_t maxPixels)
     setrlimit(RLIMIT_AS, &memory);
 }
 
+void limitTime(std::uint32_t seconds)
+{
+    if (seconds == 0)
+        return;
+    // The process serves a whole batch and the limit counts all its time, so
+    // the limit is what it used so far plus this picture's share. Only the
+    // soft limit moves, as for memory; the loader's wall-clock backstop stops
+    // a decoder that ignores the signal.
+    // The process's clock, not getrusage: the system call policy allows
+    // clocks.
+    timespec used;
+    rlimit time;
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0 || getrlimit(RLIMIT_CPU, &time) != 0)
+        return;
+    const rlim_t spent = rlim_t(used.tv_sec) + 1;
+    const rlim_t wanted = spent + seconds;
+    time.rlim_cur = time.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, time.rlim_max);
+    setrlimit(RLIMIT_CPU, &time);
+}
+
 namespace {
+
+extern "C" void exitOutOfCpuTime(int)
+{
+    _exit(decoderProtocol::outOfCpuTimeExit);
+}
+
+// See decoderProtocol::outOfCpuTimeExit. Installed before the first picture,
+// so that no limit is ever set without it.
+void endWhenOutOfCpuTime()
+{
+    struct sigaction onSignal {};
+    onSignal.sa_handler = exitOutOfCpuTime;
+    sigemptyset(&onSignal.sa_mask);
+    sigaction(SIGXCPU, &onSignal, nullptr);
+}
 
 // The loader passes only regular files; a descriptor of anything else is
 // refused here too, on what was passed.
@@ -81,6 +118,7 @@ int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint
 
 void serveRequests(answerFunction answer, std::uint32_t confinedBy)
 {
+    endWhenOutOfCpuTime();
     if (!decoderFraming::sendGreeting(decoderProtocol::channelDescriptor, confinedBy))
         return;
     for (;;) {
@@ -88,7 +126,8 @@ void serveRequests(answerFunction answer, std::uint32_t confinedBy)
         ownedDescriptor picture;
         if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, *picture.address()))
             return;
-        limitMemory(asked.maxPixels);
+        limitMemory(asked.maxPixels, asked.memoryBytes);
+        limitTime(asked.cpuSeconds);
         decoderProtocol::reply reply{};
         std::string reason;
         const int pixels = isRegularFile(picture.get(), reply) ? answer(asked, picture.get(), reply, reason) : -1;

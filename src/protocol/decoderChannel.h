@@ -19,8 +19,14 @@ void confine();
 std::uint64_t memoryLimitFor(std::uint64_t maxPixels);
 
 // Limits for one picture. The address-space limit keeps a decoder that
-// allocates beyond what the header said from taking the machine's memory.
-void limitMemory(std::uint64_t maxPixels);
+// allocates beyond what the header said from taking the machine's memory:
+// `share` when the loader gives one (its part of what the machine has),
+// else what pictures of up to `maxPixels` need.
+void limitMemory(std::uint64_t maxPixels, std::uint64_t share = 0);
+// The processor time a picture may take, counted from now: past it the
+// kernel ends the process with SIGXCPU, which the loader reports as a
+// picture that took too long. 0 leaves the limit as it is.
+void limitTime(std::uint32_t seconds);
 
 // Fills in the reply (all but its framing) and the reason for one request,
 // and returns the memfd of the pixels it answers with, or -1.
@@ -29,8 +35,8 @@ using answerFunction = int (*)(const decoderProtocol::request& asked, int pictur
                                decoderProtocol::reply& answer, std::string& reason);
 
 // Says the decoder is ready, confined by `confinedBy` (decoderGreeting's
-// layers), then answers the loader's requests, each under the memory limit of
-// its picture, until the loader goes or breaks the protocol.
+// layers), then answers the loader's requests, each under the memory and time
+// limits of its picture, until the loader goes or breaks the protocol.
 void serveRequests(answerFunction answer, std::uint32_t confinedBy);
 
 // `rgb` then `alpha` (may be empty) in a memfd sealed against any change, so

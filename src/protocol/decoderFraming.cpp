@@ -14,32 +14,33 @@ namespace decoderFraming {
 
 namespace {
 
-// Waits until the socket can be read or the deadline passes.
-bool waitReadable(int fd, steadyClock::time_point deadline)
+// Waits until the socket can be read (complete), the deadline passes or the
+// load is cancelled through `cancelSignal` (-1: it cannot be).
+received waitReadable(int fd, steadyClock::time_point deadline, int cancelSignal)
 {
     for (;;) {
-        // Rounded up: a deadline less than a millisecond away has not passed,
-        // and the caller tells a timeout from a closed channel by the clock.
+        // Rounded up: a deadline less than a millisecond away has not passed.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
         if (left <= 0)
-            return false;
-        pollfd watch{fd, POLLIN, 0};
-        const int ready = poll(&watch, 1, int(std::min<long long>(left, 1000 * 1000)));
+            return received::timedOut;
+        pollfd watch[2] = {{fd, POLLIN, 0}, {cancelSignal, POLLIN, 0}};
+        const int ready = poll(watch, cancelSignal >= 0 ? 2 : 1, int(std::min<long long>(left, 1000 * 1000)));
         if (ready > 0)
-            return true;
+            return watch[1].revents ? received::cancelled : received::complete;
         if (ready < 0 && errno != EINTR)
-            return false;
+            return received::closed;
     }
 }
 
 // Reads exactly `size` bytes; the first read may carry a descriptor, which is
 // stored in *passed (closed by the caller).
-received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_point deadline, int* passed)
+received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_point deadline, int cancelSignal,
+                    int* passed)
 {
     char* at = static_cast<char*>(data);
     while (size > 0) {
-        if (!waitReadable(fd, deadline))
-            return steadyClock::now() >= deadline ? received::timedOut : received::closed;
+        if (const received waited = waitReadable(fd, deadline, cancelSignal); waited != received::complete)
+            return waited;
         int descriptor = -1;
         const ssize_t got = receivePart(fd, at, size, descriptor);
         if (descriptor >= 0 && passed && *passed < 0)
@@ -58,9 +59,10 @@ received receiveAll(int fd, void* data, std::size_t size, steadyClock::time_poin
 
 } // namespace
 
-received receiveGreeting(int socket, steadyClock::time_point deadline, decoderGreeting::greeting& hello)
+received receiveGreeting(int socket, steadyClock::time_point deadline, decoderGreeting::greeting& hello,
+                         int cancelSignal)
 {
-    const received got = receiveAll(socket, &hello, sizeof hello, deadline, nullptr);
+    const received got = receiveAll(socket, &hello, sizeof hello, deadline, cancelSignal, nullptr);
     return got == received::complete && hello.magic != decoderGreeting::magic ? received::broken : got;
 }
 
@@ -72,15 +74,15 @@ bool sendRequest(int socket, decoderProtocol::request& asked, int picture)
 }
 
 received receiveReply(int socket, steadyClock::time_point deadline, decoderProtocol::reply& answer,
-                      std::string& reason, int* pixels)
+                      std::string& reason, int* pixels, int cancelSignal)
 {
-    received got = receiveAll(socket, &answer, sizeof answer, deadline, pixels);
+    received got = receiveAll(socket, &answer, sizeof answer, deadline, cancelSignal, pixels);
     if (got == received::complete &&
         (answer.magic != decoderProtocol::magic || answer.reasonBytes > decoderProtocol::maxReasonBytes))
         got = received::closed;
     if (got == received::complete) {
         reason.resize(answer.reasonBytes);
-        got = receiveAll(socket, reason.data(), reason.size(), deadline, nullptr);
+        got = receiveAll(socket, reason.data(), reason.size(), deadline, cancelSignal, nullptr);
     }
     return got;
 }

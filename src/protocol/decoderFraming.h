@@ -17,19 +17,22 @@ namespace decoderFraming {
 
 using steadyClock = std::chrono::steady_clock;
 
-// broken: words that are not the greeting where it was due.
-enum class received { complete, closed, timedOut, broken };
+// broken: words that are not the greeting where it was due; cancelled: the
+// load was given up through its cancel signal while it waited.
+enum class received { complete, closed, timedOut, broken, cancelled };
 
-// The loader's end. The greeting comes first; complete only when it was one.
+// The loader's end. The waits end early once `cancelSignal` (an eventfd;
+// -1 for none) can be read. The greeting comes first; complete only when it
+// was one.
 [[nodiscard]] received receiveGreeting(int socket, steadyClock::time_point deadline,
-                                       decoderGreeting::greeting& hello);
+                                       decoderGreeting::greeting& hello, int cancelSignal = -1);
 // Fills in the header's magic and a path length of 0; `picture` goes along.
 [[nodiscard]] bool sendRequest(int socket, decoderProtocol::request& asked, int picture);
 // closed also for a reply that breaks the protocol (its magic, or a reason
 // longer than the limit). *pixels receives the memfd that came along, if any
 // (closed by the caller; -1 when none came).
 [[nodiscard]] received receiveReply(int socket, steadyClock::time_point deadline, decoderProtocol::reply& answer,
-                                    std::string& reason, int* pixels);
+                                    std::string& reason, int* pixels, int cancelSignal = -1);
 
 // The decoder's end. The greeting says it is ready, confined by `layers`
 // (decoderGreeting's).

@@ -15,6 +15,13 @@ namespace decoderProtocol {
 // The descriptor a decoder process finds its socket on.
 constexpr int channelDescriptor = 3;
 
+// How a decoder ends when its processor time runs out. A confined decoder is
+// the first process of its own process namespace, and the kernel does not
+// deliver a signal such a process has no handler for, SIGXCPU included: the
+// decoder catches it and exits with this status, the shell's way of saying
+// SIGXCPU.
+constexpr int outOfCpuTimeExit = 128 + 24;
+
 constexpr std::uint32_t magic = 0x54455353; // "TESS"
 constexpr std::uint32_t maxPathBytes = 1 << 16;
 constexpr std::uint32_t maxReasonBytes = 1 << 12;
@@ -36,7 +43,8 @@ struct request {
     std::uint8_t hasWidth;
     std::uint8_t hasHeight;
     std::uint8_t hasTerminal;
-    std::uint32_t unused[2];
+    std::uint32_t cpuSeconds; // processor time for this picture; 0: no limit
+    std::uint32_t unused;
     std::int64_t width;
     std::int64_t height;
     std::int64_t terminalColumns;
@@ -44,7 +52,8 @@ struct request {
     // For a grid: a colour to lay the pixels over by their alpha first.
     std::uint8_t hasBackground;
     std::uint8_t background[3];
-    std::uint32_t frame; // of an animation, from 0
+    std::uint32_t frame;       // of an animation, from 0
+    std::uint64_t memoryBytes; // the decoder's address space for this picture; 0: what maxPixels needs
 };
 
 enum class status : std::uint32_t {
@@ -55,6 +64,8 @@ enum class status : std::uint32_t {
     tooLarge,      // `width` x `height` declared, more than the limit
     damaged,       // the header is known to break the decoder; `reason`
     undecodable,   // the decoder refused or complained; `reason`
+    tooManyScans,  // a progressive JPEG of `error` scans, more than the limit in `fileMode`
+    tooManyTiles,  // an AVIF of `error` tiles, more than the `fileMode` its memory allows
     declined,      // this decoder does not take the file; the full decoder is asked
     empty,         // the file holds no bytes at all
 };
@@ -81,9 +92,10 @@ struct reply {
 // Every byte that crosses is a field's: no padding the compiler may leave
 // undefined, and the same layout on both ends.
 static_assert(std::is_trivially_copyable_v<request> && std::has_unique_object_representations_v<request>);
-static_assert(sizeof(request) == 80 && offsetof(request, maxPixels) == 8 && offsetof(request, sized) == 28 &&
-              offsetof(request, width) == 40 && offsetof(request, terminalLines) == 64 &&
-              offsetof(request, background) == 73 && offsetof(request, frame) == 76);
+static_assert(sizeof(request) == 88 && offsetof(request, maxPixels) == 8 && offsetof(request, sized) == 28 &&
+              offsetof(request, cpuSeconds) == 32 && offsetof(request, width) == 40 &&
+              offsetof(request, terminalLines) == 64 && offsetof(request, background) == 73 &&
+              offsetof(request, frame) == 76 && offsetof(request, memoryBytes) == 80);
 static_assert(std::is_trivially_copyable_v<reply> && std::has_unique_object_representations_v<reply>);
 static_assert(sizeof(reply) == 56 && offsetof(reply, width) == 16 && offsetof(reply, hasAlpha) == 32 &&
               offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48 && offsetof(reply, frames) == 52);

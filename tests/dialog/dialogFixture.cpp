@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,5 +126,24 @@ void dialogTest::loadPicture(const wxImage& image, const std::string& name)
 
 void dialogTest::openImage(const std::string& path)
 {
+    startOpenImage(path);
+    EXPECT_TRUE(waitForLoad()) << path;
+}
+
+void dialogTest::startOpenImage(const std::string& path)
+{
     wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(argumentText(path.c_str())));
+}
+
+bool dialogTest::waitForLoad(int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (dialog && dialog->loading()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    wxTheApp->ProcessPendingEvents();
+    return true;
 }

@@ -99,8 +99,14 @@ protected:
     // Saves `image` as PNG into the working folder under `name` and opens it
     // through the real Open Image button, answering the file dialog.
     void loadPicture(const wxImage& image, const std::string& name = "picture.png");
-    // Opens `path` through the real Open Image button.
+    // Opens `path` through the real Open Image button and waits for the
+    // picture to arrive.
     void openImage(const std::string& path);
+    // The same without waiting: the load goes on while the test runs.
+    void startOpenImage(const std::string& path);
+    // Runs the event loop until the dialog's picture load is over; false when
+    // it was still under way after `seconds`.
+    bool waitForLoad(int seconds = 120);
 
     std::string folder;
     mainDialogBox* dialog = nullptr;

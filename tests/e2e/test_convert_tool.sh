@@ -190,6 +190,17 @@ PY
 convert -size 200x200 gradient:red-blue -quality 90 whole.jpg
 head -c $(( $(stat -c %s whole.jpg) - 30 )) whole.jpg > cut.jpg
 head -c 20 bw.webp > cut.webp
+# A progressive JPEG of 190 scans: cjpeg writes at most 100 (the DC scan,
+# each coefficient, and 36 of them refined), and its last scan is repeated.
+convert -size 64x48 gradient: -colorspace gray scans.pgm
+{ echo "0: 0 0 0 0;"; for k in $(seq 63); do echo "0: $k $k 0 $((k <= 36)); "; done
+  for k in $(seq 36); do echo "0: $k $k 1 0;"; done; } > scans.txt
+cjpeg -scans scans.txt -outfile hundred.jpg scans.pgm
+python3 -c '
+import sys
+data = open("hundred.jpg", "rb").read()
+last = data.rindex(b"\xff\xda")
+open("scans.jpg", "wb").write(data[:last] + data[last:-2] * 91 + b"\xff\xd9")'
 head -c $(( $(stat -c %s bw.avif) - 20 )) bw.avif > cut.avif
 cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
        "bomb.tif:26000 x 26000 pixels" "cut.jpg:is damaged"
@@ -197,7 +208,8 @@ cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 2
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
        "empty.png:is empty: it holds no picture" "truncated.png:cannot be read as a picture"
-       "cut.webp:is damaged" "cut.avif:cannot be read as a picture")
+       "cut.webp:is damaged" "cut.avif:cannot be read as a picture"
+       "scans.jpg:is a progressive JPEG of 190 scans, more than the limit of 100")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"
   # Within 20 seconds and 500 MB of address space, decoder included.
@@ -252,6 +264,26 @@ cmp -s "$work/progress1" "$work/progress4" || fail "progress on a terminal, -j 4
 
 expect_exit 1 "a picture over --max-pixels" "$tool" --max-pixels=1 bw.png
 grep -q "2 x 1 pixels, more than the limit of 1 pixels" "$work/stderr" || fail "--max-pixels: $(cat "$work/stderr")"
+# An AVIF grid of 2048 tiles: libavif decodes each on its own, about half a
+# MiB apiece, more than a limit of as many pixels as the picture leaves room
+# for; refused before any tile is decoded.
+convert -size 4096x2048 xc:gray40 flat.png
+avifenc -j 1 -s 10 --grid 64x32 flat.png tiles.avif > /dev/null
+expect_exit 1 "an AVIF of more tiles than its memory holds" timeout 15 "$tool" --max-pixels=8388608 tiles.avif
+grep -q "'tiles.avif' needs more memory to decode than its limit allows: it is an AVIF of 2048 tiles" \
+  "$work/stderr" || fail "AVIF tiles: $(cat "$work/stderr")"
+# The decoders of a run fit the memory available: with a pixel limit no
+# decoder's share can hold, one at a time, said once; eight small pictures
+# need no such message.
+mkdir -p eight && for i in 1 2 3 4 5 6 7 8; do cp red.png "eight/$i.png"; done
+expect_exit 0 "-j 8 with a pixel limit beyond the machine" "$tool" -w 1 -H 1 -j 8 --max-pixels=$((1 << 40)) \
+  -o eight/ eight/?.png
+[ "$(grep -c "pictures at once would need more memory than the .* GiB available; converting 1 at once" \
+    "$work/stderr")" -eq 1 ] && [ "$(wc -l < "$work/stderr")" -eq 1 ] ||
+  fail "-j 8 beyond the machine's memory: $(cat "$work/stderr")"
+[ "$(ls eight/*.txt | wc -l)" -eq 8 ] || fail "-j 8 beyond the machine's memory: not every picture was converted"
+expect_exit 0 "-j 8 of small pictures" "$tool" -w 1 -H 1 -j 8 --max-pixels=1000 -o eight/ eight/?.png
+[ ! -s "$work/stderr" ] || fail "-j 8 of small pictures: $(cat "$work/stderr")"
 expect_exit 0 "ramps given: config.ini is not read" timeout 10 "$tool" --light=ab --dark=XY --width=1 --height=1 bw.png
 
 # File names are bytes: a UTF-8 name and its Latin-1 twin are two pictures,

@@ -596,6 +596,104 @@ TEST(pictureHeader, filesThatCrashTheDecoderAreMalformed)
     expectCases(cases);
 }
 
+// A progressive JPEG is decoded once a scan, so its scans are counted to the
+// end of the file: the cap refuses a small file of thousands of scans before
+// any decoding.
+TEST(pictureHeader, progressiveJpegsOfTooManyScansAreRefused)
+{
+    // One more scan of some entropy-coded data, with a stuffed FF and a
+    // restart marker in it.
+    const std::string scan = jpegSegment(0xDA, bytes({1, 1, 0, 1, 1, 0})) + bytes({0x12, 0xFF, 0x00, 0xFF, 0xD0, 0x34});
+    auto scans = [&](std::size_t count) {
+        std::string more;
+        for (std::size_t i = 1; i < count; ++i)
+            more += scan;
+        return more + "\xFF\xD9";
+    };
+    // A table between scans whose bytes would read as a scan's marker.
+    const std::string tableLikeAScan = jpegSegment(0xC4, bytes({0x10, 0xFF, 0xDA, 0x00, 0x08}));
+    const struct {
+        const char* name;
+        std::string afterFirstScan;
+        int frameMarker;
+        kind verdict;
+        std::uint64_t scans;
+    } cases[] = {
+        {"10 scans, as libjpeg writes", scans(10), 0xC2, kind::fine, 0},
+        {"at the limit", scans(maxJpegScans), 0xC2, kind::fine, 0},
+        {"one over the limit", scans(maxJpegScans + 1), 0xC2, kind::tooManyScans, maxJpegScans + 1},
+        {"6000 scans", scans(6000), 0xC2, kind::tooManyScans, 6000},
+        {"arithmetic-coded progressive", scans(maxJpegScans + 1), 0xCA, kind::tooManyScans, maxJpegScans + 1},
+        {"tables between scans are not scans", tableLikeAScan + tableLikeAScan + scans(maxJpegScans), 0xC2,
+            kind::fine, 0},
+        {"a baseline frame is not counted", scans(maxJpegScans + 1), 0xC0, kind::fine, 0},
+        {"scans after the end marker are not counted", scans(2) + scans(maxJpegScans + 1), 0xC2, kind::fine, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const headerVerdict got = check(pictureFormat::jpeg, jpeg(640, 480, c.afterFirstScan, c.frameMarker));
+        EXPECT_EQ(int(got.verdict), int(c.verdict)) << got.reason;
+        EXPECT_EQ(got.width, 640u);
+        EXPECT_EQ(got.height, 480u);
+        if (c.verdict == kind::tooManyScans) {
+            EXPECT_EQ(got.scans, c.scans);
+            EXPECT_EQ(got.reason, "a progressive JPEG of " + std::to_string(c.scans) +
+                                      " scans, more than the limit of " + std::to_string(maxJpegScans));
+        }
+    }
+}
+
+// An AVIF grid of many small tiles: libavif gives each tile a decoder of its
+// own, so the tiles are what the memory goes to.
+TEST(pictureHeader, avifGridsOfMoreTilesThanTheMemoryHoldsAreRefused)
+{
+    // Item information of `count` av01 items (infe version 2, or 3 with its
+    // wider item ID) and one grid item, for a grid of `side` x `side`.
+    auto grid = [](std::uint32_t side, std::uint32_t count, int version) {
+        std::string entries;
+        auto entry = [&](std::uint32_t id, const char* type) {
+            const std::string itemId = version == 3 ? be32(id) : be16(std::uint16_t(id));
+            return box("infe", bytes({std::uint8_t(version), 0, 0, 0}) + itemId + be16(0) + type);
+        };
+        entries += entry(1, "grid");
+        for (std::uint32_t i = 0; i < count; ++i)
+            entries += entry(i + 2, "av01");
+        const std::string information = box("iinf", zeros(4) + be16(std::uint16_t(std::min<std::uint32_t>(count + 1, 65535))) + entries);
+        return avifBrands
+            + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1)) + information
+                + box("iprp", box("ipco", ispe(side, side) + ispe(64, 64)) + fullBox("ipma", zeros(8))))
+            + box("mdat", "pixels");
+    };
+    const std::uint64_t limit = std::uint64_t(16384) * 16384;
+    const std::uint64_t bigGridTiles = maxAvifTiles(limit, std::uint64_t(8192) * 8192);
+    const struct {
+        const char* name;
+        std::string file;
+        kind verdict;
+        std::uint64_t tiles;
+    } cases[] = {
+        {"a phone's grid of 48 tiles", grid(4096, 48, 2), kind::fine, 0},
+        {"as many tiles as the fixed part holds, in a small picture", grid(512, avifTilesAlwaysAllowed, 2),
+            kind::fine, 0},
+        {"8192 x 8192 at its most tiles", grid(8192, std::uint32_t(bigGridTiles), 2), kind::fine, 0},
+        {"8192 x 8192 in 16,384 tiles of 64 x 64", grid(8192, 16384, 2), kind::tooManyTiles, 16384},
+        {"item IDs of 32 bits", grid(8192, 16384, 3), kind::tooManyTiles, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const headerVerdict got = check(pictureFormat::avif, c.file, limit);
+        EXPECT_EQ(int(got.verdict), int(c.verdict)) << got.reason;
+        if (c.verdict == kind::tooManyTiles) {
+            EXPECT_EQ(got.tiles, c.tiles);
+            EXPECT_EQ(got.maxTiles, bigGridTiles);
+            EXPECT_NE(got.reason.find(std::to_string(c.tiles) + " tiles"), std::string::npos) << got.reason;
+        }
+    }
+    // A smaller pixel limit leaves less memory for tiles.
+    EXPECT_EQ(int(check(pictureFormat::avif, grid(2048, 2000, 2), std::uint64_t(2048) * 2048).verdict),
+              int(kind::tooManyTiles));
+}
+
 TEST(pictureHeader, truncatedAndBrokenHeadersAreMalformed)
 {
     const std::string bmpFile = bmp(7, 5, 24, 0, 0, bmpRows(7, 5, 24));

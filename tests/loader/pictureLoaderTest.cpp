@@ -314,7 +314,7 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
                      c.fullDecoder + ", grid decoder " + c.gridDecoder);
         setenv("TESSARINE_DECODER", (c.fullDecoder.empty() ? realFull : c.fullDecoder).c_str(), 1);
         setenv("TESSARINE_GRID_DECODER", (c.gridDecoder.empty() ? realGrid : c.gridDecoder).c_str(), 1);
-        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3, 3});
         const loadResult result = loader.load(path(c.file), c.asGrid ? grid : gridRequest());
         EXPECT_EQ(int(result.status), int(c.expected));
         if (c.expected == loadStatus::loaded) {
@@ -332,20 +332,25 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
     writeBytes(path("good.png"), encoded(pattern(8, 8), wxBITMAP_TYPE_PNG));
     const struct {
         const char* behaviour;
+        int wallSeconds;
         loadStatus expected;
         const char* messagePart;
     } cases[] = {
-        {"diesOnPicture", loadStatus::decoderStopped, "made the decoder fail"},
-        {"hangs", loadStatus::timedOut, "took longer than the limit"},
-        {"garbage", loadStatus::decoderStopped, "made the decoder fail"},
+        {"diesOnPicture", 3, loadStatus::decoderStopped, "made the decoder fail"},
+        {"hangs", 3, loadStatus::timedOut, "not done within the limit of 3 s of wall-clock time"},
+        // As a decoder over its processor time ends: by SIGXCPU, however
+        // long a busy machine takes to give it that time.
+        {"spins", 120, loadStatus::outOfCpuTime,
+         "took too long to decode: it used more than the limit of 3 s of processor time"},
+        {"garbage", 3, loadStatus::decoderStopped, "made the decoder fail"},
         // As with a library missing: no picture is to blame.
-        {"exitsAtOnce", loadStatus::noDecoder, "could not be started (it stopped at once, with exit status 127)"},
+        {"exitsAtOnce", 3, loadStatus::noDecoder, "could not be started (it stopped at once, with exit status 127)"},
     };
     const std::string real = std::getenv("TESSARINE_DECODER");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behaviour);
         setenv("TESSARINE_DECODER", standIn(c.behaviour).c_str(), 1);
-        pictureLoader loader(loadLimits{defaultMaxPixels, 3});
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3, c.wallSeconds});
         const loadResult result = loader.load(path("good.png"));
         loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one
         EXPECT_EQ(int(result.status), int(c.expected));

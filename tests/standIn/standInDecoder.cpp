@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,14 @@ int answerRequest(const decoderProtocol::request&, int picture, decoderProtocol:
     if (behaviour == "hangs")
         for (;;)
             pause();
+    // Its processor time cut to a second, the way a decoder that has used up
+    // its limit ends.
+    if (behaviour == "spins") {
+        const rlimit second{1, RLIM_INFINITY};
+        setrlimit(RLIMIT_CPU, &second);
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
+    }
     if (behaviour == "garbage") {
         const char garbage[] = "garbage that is no reply at all, longer than one";
         [[maybe_unused]] const ssize_t written = write(decoderProtocol::channelDescriptor, garbage, sizeof garbage);

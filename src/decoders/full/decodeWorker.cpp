@@ -13,6 +13,9 @@
 
 #if defined(TESSARINE_ESCAPE_REQUEST)
 #include "decoders/confinement/escapeAttempts.h"
+
+#include <cstring>
+#include <unistd.h>
 #endif
 
 #include <wx/image.h>
@@ -21,6 +24,13 @@
 #include <string>
 
 namespace {
+
+#if defined(TESSARINE_ESCAPE_REQUEST)
+// The test build started under the name "slow" waits a second before each
+// answer: a picture that takes its time, for the tests of a front end that
+// must keep answering meanwhile.
+bool answersSlowly = false;
+#endif
 
 // The picture's pixels for the loader, -1 when they cannot be passed on.
 int pixelsOf(const wxImage& picture)
@@ -52,6 +62,8 @@ int answerRequest(const decoderProtocol::request& asked, int picture, decoderPro
 #if defined(TESSARINE_ESCAPE_REQUEST)
     if (int pixels; answerEscapeRequest(picture, answer, reason, pixels))
         return pixels;
+    if (answersSlowly)
+        sleep(1);
 #endif
     const decodeOutcome outcome =
         decodePictureDescriptor(picture, asked.maxPixels, decoderProtocol::gridRequestOf(asked));
@@ -77,6 +89,10 @@ int answerRequest(const decoderProtocol::request& asked, int picture, decoderPro
 int main(int argc, char** argv)
 {
     decoderChannel::confine();
+#if defined(TESSARINE_ESCAPE_REQUEST)
+    const char* name = std::strrchr(argv[0], '/');
+    answersSlowly = std::strcmp(name ? name + 1 : argv[0], "slow") == 0;
+#endif
     wxInitializer toolkit(argc, argv);
     if (!toolkit.IsOk())
         return 1;

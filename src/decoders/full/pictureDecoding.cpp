@@ -4,6 +4,7 @@
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
 #include "image/pictureHandlers.h"
+#include "image/rgbaPicture.h"
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
@@ -243,6 +244,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     streamSource source(stream);
     const pictureFormat format = formatOf(handler->GetType());
     const headerVerdict header = checkPictureHeader(format, source, maxPixels);
+    setDecodingPixelLimit(maxPixels);
     const pictureOrientation turn = orientationOf(format, source);
     stream.SeekI(0);
     // Sizes are the upright picture's, as every load shows it.
@@ -251,6 +253,18 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     result.answer.height = sideways ? header.width : header.height;
     if (header.verdict == headerVerdict::kind::tooLarge) {
         result.answer.outcome = decoderProtocol::status::tooLarge;
+        return result;
+    }
+    if (header.verdict == headerVerdict::kind::tooManyScans) {
+        result.answer.outcome = decoderProtocol::status::tooManyScans;
+        result.answer.error = int(std::min<std::uint64_t>(header.scans, INT32_MAX));
+        result.answer.fileMode = unsigned(maxJpegScans);
+        return result;
+    }
+    if (header.verdict == headerVerdict::kind::tooManyTiles) {
+        result.answer.outcome = decoderProtocol::status::tooManyTiles;
+        result.answer.error = int(std::min<std::uint64_t>(header.tiles, INT32_MAX));
+        result.answer.fileMode = unsigned(std::min<std::uint64_t>(header.maxTiles, UINT32_MAX));
         return result;
     }
     if (header.verdict == headerVerdict::kind::malformed) {

@@ -81,6 +81,15 @@ void leaveOnError(j_common_ptr info)
 
 void keepQuiet(j_common_ptr) {}
 
+// The header check refuses a progressive JPEG of more than maxJpegScans
+// scans; libjpeg's progress hook, called as the scans are read, counts them
+// again, so that a file the two walks see differently still stops.
+void stopAfterTooManyScans(j_common_ptr common)
+{
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > int(maxJpegScans))
+        leaveOnError(common);
+}
+
 } // extern "C"
 
 // The toolkit's conversion of libjpeg's CMYK, kept to its integer steps.
@@ -176,6 +185,7 @@ bool decodeGrid(jpeg_decompress_struct& info, jpegStreamSource& source, const gr
     const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
+    const long warnedBeforeRows = info.err->num_warnings;
     if (info.output_width != info.image_width || info.output_height != info.image_height ||
         info.output_components != (info.out_color_space == JCS_CMYK ? 4 : 3))
         return false;
@@ -188,8 +198,17 @@ bool decodeGrid(jpeg_decompress_struct& info, jpegStreamSource& source, const gr
         rgbRow.resize(std::size_t(info.output_width) * 3);
     if (!decodeRows(info, *scaler, rgbRow.data()))
         return false;
+    // The toolkit ignores libjpeg's warnings, so a warned file gives its rows
+    // all the same; what a warning may change is whether skipping and reading
+    // still agree. A file of several scans is read whole by
+    // jpeg_start_decompress, before any row, so the rows of its coefficients
+    // are the same however they are then taken; after the last row, a warning
+    // touches no pixel. Only a warning while the rows of a single scan come
+    // out leaves the file to the full decoder, and so a file warned about
+    // late is decoded once.
+    const long warnedAmongRows = info.err->num_warnings - (jpeg_has_multiple_scans(&info) ? warnedBeforeRows : 0);
     jpeg_finish_decompress(&info);
-    return info.err->num_warnings == 0 && !source.ranOut;
+    return warnedAmongRows == 0 && !source.ranOut;
 }
 
 struct pngReading {
@@ -300,6 +319,8 @@ bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made)
     failure.manager.error_exit = leaveOnError;
     failure.manager.output_message = keepQuiet;
     std::unique_ptr<jpegStreamSource> source = std::make_unique<jpegStreamSource>();
+    jpeg_progress_mgr scanCount{};
+    scanCount.progress_monitor = stopAfterTooManyScans;
     std::unique_ptr<gridScaler> scaler;
     std::vector<std::uint8_t> rgbRow;
     volatile bool complete = false; // read after a longjmp
@@ -315,6 +336,7 @@ bool jpegGridOf(byteSource& file, const gridRequest& wanted, streamedGrid& made)
         source->reader = &reader;
         source->ranOut = false;
         info.src = &source->manager;
+        info.progress = &scanCount;
         complete = decodeGrid(info, *source, wanted, made, scaler, rgbRow);
     }
     jpeg_destroy_decompress(&info);

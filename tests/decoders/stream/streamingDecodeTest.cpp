@@ -53,7 +53,25 @@ struct jpegStyle {
     bool progressive;
     int restartRows;
     bool arithmetic;
+    int scans = 0; // for a grey picture: a progressive script of this many scans, 64 to 127
 };
+
+// A legal progressive script of `count` scans for one component: the DC
+// scan, one scan a coefficient, and a refinement scan for as many of them as
+// the count leaves.
+std::vector<jpeg_scan_info> scanScript(int count)
+{
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    int refinements = count - 64;
+    for (int k = 1; k < 64; ++k) {
+        const bool refined = refinements-- > 0;
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, refined ? 1 : 0});
+        if (refined)
+            script.push_back({1, {0, 0, 0, 0}, k, k, 1, 0});
+    }
+    return script;
+}
 
 void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle& style, int quality = 85)
 {
@@ -80,6 +98,11 @@ void writeJpeg(const std::string& path, const wxImage& picture, const jpegStyle&
     info.comp_info[0].v_samp_factor = style.lumaTall;
     if (style.progressive)
         jpeg_simple_progression(&info);
+    const std::vector<jpeg_scan_info> script = scanScript(style.scans);
+    if (style.scans > 0) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
     info.restart_in_rows = style.restartRows;
     info.arith_code = style.arithmetic;
     jpeg_start_compress(&info, TRUE);
@@ -308,6 +331,22 @@ TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
 
 // Files the streaming path leaves to the toolkit come back as the grid of
 // the whole picture the decoder would give, or fail as they always did.
+// Besides the header check, the grid decoder counts a progressive JPEG's
+// scans as it reads them: one over the limit is left to the full decoder,
+// whose header check refuses it.
+TEST_F(streamingDecodeTest, progressiveJpegsOfTooManyScansAreLeftToTheFullDecoder)
+{
+    const std::string path = folder + "/scans.jpg";
+    for (const int scans : {int(maxJpegScans), int(maxJpegScans) + 1}) {
+        SCOPED_TRACE(scans);
+        writeJpeg(path, edgesAndRamps(64, 48), {"many scans", 1, 1, jpegColours::grey, true, 0, false, scans});
+        const std::string bytes = fileBytes(path);
+        memorySource file(bytes);
+        streamedGrid made;
+        EXPECT_EQ(jpegGridOf(file, gridRequest{16, 12}, made), scans <= int(maxJpegScans));
+    }
+}
+
 TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
 {
     const std::string plain = folder + "/plain.jpg";
@@ -320,26 +359,43 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
     ASSERT_EQ(std::system(("convert '" + png + "' -interlace PNG 'PNG32:" + interlaced + "'").c_str()), 0);
     const std::string arithmetic = folder + "/arithmetic.jpg";
     writeJpeg(arithmetic, edgesAndRamps(120, 90), {"arithmetic", 2, 2, jpegColours::ycc, false, 0, true});
+    const std::string progressive = folder + "/progressive.jpg";
+    writeJpeg(progressive, edgesAndRamps(120, 90), {"progressive", 2, 2, jpegColours::ycc, true, 0, false});
+    const std::string progressiveBytes = fileBytes(progressive);
+    // libjpeg warns of bytes between the last scan and the end marker once
+    // it has every row's data.
+    const auto lateWarning = [](const std::string& file) {
+        return file.substr(0, file.size() - 2) + "late" + file.substr(file.size() - 2);
+    };
+    enum class taken { byToolkit, either, streamed };
     const struct {
         const char* name;
         std::string path;
         std::string contents; // written over the path when not empty
-        bool leftToToolkit;   // garbage the decoder does not notice may stream
+        taken way;            // garbage the decoder does not notice may stream
     } cases[] = {
-        {"arithmetic coding", arithmetic, "", true},
-        {"cut in the scan", folder + "/cut.jpg", bytes.substr(0, bytes.size() * 2 / 3), true},
-        {"end marker missing", folder + "/noEnd.jpg", bytes.substr(0, bytes.size() - 2), true},
+        {"arithmetic coding", arithmetic, "", taken::byToolkit},
+        {"cut in the scan", folder + "/cut.jpg", bytes.substr(0, bytes.size() * 2 / 3), taken::byToolkit},
+        {"end marker missing", folder + "/noEnd.jpg", bytes.substr(0, bytes.size() - 2), taken::byToolkit},
         {"garbage in the scan", folder + "/garbage.jpg",
-         bytes.substr(0, bytes.size() / 2) + std::string(64, '\x55') + bytes.substr(bytes.size() / 2 + 64), false},
+         bytes.substr(0, bytes.size() / 2) + std::string(64, '\x55') + bytes.substr(bytes.size() / 2 + 64),
+         taken::either},
         {"marker in the scan", folder + "/marker.jpg",
-         bytes.substr(0, bytes.size() / 2) + "\xFF\xD9" + bytes.substr(bytes.size() / 2 + 2), true},
-        {"cut in the header", folder + "/header.jpg", bytes.substr(0, 200), true},
-        {"interlaced PNG", interlaced, "", true},
-        {"PNG cut in its data", folder + "/cut.png", pngBytes.substr(0, pngBytes.size() / 2), true},
+         bytes.substr(0, bytes.size() / 2) + "\xFF\xD9" + bytes.substr(bytes.size() / 2 + 2), taken::byToolkit},
+        {"cut in the header", folder + "/header.jpg", bytes.substr(0, 200), taken::byToolkit},
+        {"warned after its one scan", folder + "/late.jpg", lateWarning(bytes), taken::streamed},
+        {"progressive, warned after its last scan", folder + "/lateProgressive.jpg", lateWarning(progressiveBytes),
+         taken::streamed},
+        {"progressive, garbage in a scan", folder + "/garbageProgressive.jpg",
+         progressiveBytes.substr(0, progressiveBytes.size() / 2) + std::string(64, '\x55') +
+             progressiveBytes.substr(progressiveBytes.size() / 2 + 64),
+         taken::either},
+        {"interlaced PNG", interlaced, "", taken::byToolkit},
+        {"PNG cut in its data", folder + "/cut.png", pngBytes.substr(0, pngBytes.size() / 2), taken::byToolkit},
         {"PNG with a broken checksum", folder + "/checksum.png",
          pngBytes.substr(0, pngBytes.size() / 2) + char(pngBytes[pngBytes.size() / 2] ^ 1) +
              pngBytes.substr(pngBytes.size() / 2 + 1),
-         true},
+         taken::byToolkit},
     };
     for (const auto& file : cases) {
         if (!file.contents.empty())
@@ -348,8 +404,9 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         memorySource source(contents);
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
-        if (file.leftToToolkit) {
-            EXPECT_FALSE(isPng ? pngGridOf(source, gridRequest{40, 30}, made) : jpegGridOf(source, gridRequest{40, 30}, made))
+        if (file.way != taken::either) {
+            EXPECT_EQ(isPng ? pngGridOf(source, gridRequest{40, 30}, made) : jpegGridOf(source, gridRequest{40, 30}, made),
+                      file.way == taken::streamed)
                 << file.name;
         }
 
