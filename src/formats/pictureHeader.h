@@ -73,8 +73,9 @@ constexpr std::uint64_t avifTileBytesPerPixel = 12;
 [[nodiscard]] constexpr std::uint64_t maxAvifTiles(std::uint64_t maxPixels, std::uint64_t pixels)
 {
     const std::uint64_t unused = maxPixels > pixels ? maxPixels - pixels : 0;
-    const std::uint64_t spare = unused > UINT64_MAX / avifTileBytesPerPixel ? UINT64_MAX / avifTileBytes
-                                                                             : unused * avifTileBytesPerPixel / avifTileBytes;
+    const std::uint64_t spare = unused > UINT64_MAX / avifTileBytesPerPixel
+                                    ? UINT64_MAX / avifTileBytes
+                                    : unused * avifTileBytesPerPixel / avifTileBytes;
     return avifTilesAlwaysAllowed + spare;
 }
 

@@ -1,6 +1,5 @@
 #include "image/avifHandler.h"
 
-#include "formats/byteReader.h"
 #include "formats/pictureHeader.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
@@ -57,12 +56,15 @@ avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
     // One thread: the decoder process takes one picture at a time, and its
     // memory limit is reckoned for one. libavif's own size limits stay.
     decoder->maxThreads = 1;
-    // Its own limits from ours, so that it stops where the header check
-    // would have, should the two read a file differently.
+    // Its own limits lowered to ours, so that it stops where the header
+    // check would have, should the two read a file differently. libavif
+    // refuses to be given more than its defaults.
     const std::uint64_t maxPixels = decodingPixelLimit();
-    decoder->imageSizeLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, UINT32_MAX));
-    decoder->imageDimensionLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, headerChecks::toolkitIntMax));
-    decoder->imageCountLimit = std::uint32_t(maxAnimationFrames);
+    decoder->imageSizeLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+    decoder->imageDimensionLimit =
+        std::uint32_t(std::min<std::uint64_t>(maxPixels, AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT));
+    decoder->imageCountLimit =
+        std::uint32_t(std::min<std::uint64_t>(maxAnimationFrames, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());

@@ -81,33 +81,12 @@ bool sizeUsable(const decoderProtocol::reply& answer, std::uint64_t maxPixels)
            answer.width * answer.height <= maxPixels;
 }
 
+// A decoder that must take every file and declines one broke the protocol.
 loadStatus statusOf(decoderProtocol::status outcome)
 {
-    switch (outcome) {
-    case decoderProtocol::status::decoded:
-        return loadStatus::loaded;
-    case decoderProtocol::status::cannotOpen:
-        return loadStatus::cannotOpen;
-    case decoderProtocol::status::notRegular:
-        return loadStatus::notRegular;
-    case decoderProtocol::status::unknownFormat:
-        return loadStatus::unknownFormat;
-    case decoderProtocol::status::empty:
-        return loadStatus::empty;
-    case decoderProtocol::status::tooLarge:
-        return loadStatus::tooLarge;
-    case decoderProtocol::status::damaged:
-        return loadStatus::damaged;
-    case decoderProtocol::status::undecodable:
-        return loadStatus::undecodable;
-    case decoderProtocol::status::tooManyScans:
-        return loadStatus::tooManyScans;
-    case decoderProtocol::status::tooManyTiles:
-        return loadStatus::tooManyTiles;
-    case decoderProtocol::status::declined: // only the grid decoder may decline
-        break;
-    }
-    return loadStatus::decoderStopped;
+    if (outcome == decoderProtocol::status::declined)
+        return loaderCase::decoderStopped;
+    return outcome;
 }
 
 // The decoder's first words: it runs, confined. Complete only when they were
@@ -128,7 +107,7 @@ decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming
 pixelLoad notStarted(decoderProcess& decoder)
 {
     pixelLoad failure;
-    failure.status = loadStatus::noDecoder;
+    failure.status = loaderCase::noDecoder;
     const int how = decoder.stop();
     if (WIFSIGNALED(how))
         failure.reason = "it stopped at once, on signal " + std::to_string(WTERMSIG(how));
@@ -142,20 +121,20 @@ pixelLoad notStarted(decoderProcess& decoder)
 int openPicture(const std::string& name, pixelLoad& result)
 {
     if (name.empty()) {
-        result.status = loadStatus::cannotOpen;
+        result.status = decoderVerdict::cannotOpen;
         result.error = ENOENT;
         return -1;
     }
     // Non-blocking, so that a named pipe cannot hold the open.
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        result.status = loadStatus::cannotOpen;
+        result.status = decoderVerdict::cannotOpen;
         result.error = errno;
         return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.status = loadStatus::notRegular;
+        result.status = decoderVerdict::notRegular;
         result.fileMode = info.st_mode;
         close(fd);
         return -1;
@@ -278,7 +257,7 @@ pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted, con
     // failed that picture.
     if (decoderProtocol::asksForGrid(wanted)) {
         std::optional<pixelLoad> streamed = loadWith(gridDecoder, picture.get(), wanted, true);
-        if (streamed && streamed->status != loadStatus::noDecoder)
+        if (streamed && streamed->status != loaderCase::noDecoder)
             return std::move(*streamed);
     }
     return loadWith(fullDecoder, picture.get(), wanted, false).value();
@@ -293,13 +272,13 @@ std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int pict
         decoder.stop();
     pixelLoad failure;
     if (!decoder.running() && !decoder.start(failure.reason, limits.maxPixels)) {
-        failure.status = loadStatus::noDecoder;
+        failure.status = loaderCase::noDecoder;
         return failure;
     }
     std::optional<pixelLoad> result = exchange(decoder, picture, wanted, mayDecline);
-    if (result && (result->status == loadStatus::decoderStopped || result->status == loadStatus::timedOut ||
-                   result->status == loadStatus::outOfCpuTime || result->status == loadStatus::cancelled ||
-                   result->status == loadStatus::noDecoder))
+    if (result && (result->status == loaderCase::decoderStopped || result->status == loaderCase::timedOut ||
+                   result->status == loaderCase::outOfCpuTime || result->status == loaderCase::cancelled ||
+                   result->status == loaderCase::noDecoder))
         decoder.stop(); // the next picture gets a fresh decoder
     return result;
 }
@@ -331,12 +310,12 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
                                                  cancelSignal)
                   : decoderFraming::received::closed;
     if (got == decoderFraming::received::cancelled) {
-        result.status = loadStatus::cancelled;
+        result.status = loaderCase::cancelled;
         result.reason.clear();
         return result;
     }
     if (got != decoderFraming::received::complete) {
-        result.status = got == decoderFraming::received::timedOut ? loadStatus::timedOut : loadStatus::decoderStopped;
+        result.status = got == decoderFraming::received::timedOut ? loaderCase::timedOut : loaderCase::decoderStopped;
         result.timeLimit = limits.wallLimit();
         if (got == decoderFraming::received::closed) {
             // A decoder that died on its own says how; one that broke the
@@ -346,7 +325,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
                 result.error = WTERMSIG(how);
             if ((WIFSIGNALED(how) && WTERMSIG(how) == SIGXCPU) ||
                 (WIFEXITED(how) && WEXITSTATUS(how) == decoderProtocol::outOfCpuTimeExit)) {
-                result.status = loadStatus::outOfCpuTime;
+                result.status = loaderCase::outOfCpuTime;
                 result.timeLimit = limits.cpuSeconds;
             }
         }
@@ -363,7 +342,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     result.width = answer.width;
     result.height = answer.height;
     result.frames = answer.frames > 0 ? answer.frames : 1;
-    if (result.status == loadStatus::tooManyScans || result.status == loadStatus::tooManyTiles) {
+    if (result.status == decoderVerdict::tooManyScans || result.status == decoderVerdict::tooManyTiles) {
         result.parts = std::uint64_t(std::max(answer.error, 0));
         result.limit = answer.fileMode;
         result.error = 0;
@@ -379,7 +358,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     if (!wellFormed ||
         (hasPixels && !pixelsFromMemfd(pixels.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
                                        result.scaledToGrid ? answer.gridRows : answer.height, result.pixels))) {
-        result.status = loadStatus::decoderStopped;
+        result.status = loaderCase::decoderStopped;
         result.pixels = decodedPixels();
         result.scaledToGrid = false;
         result.noMemoryForGrid = false;
@@ -408,55 +387,72 @@ decoderBudget budgetFor(long jobs, std::uint64_t maxPixels, std::optional<std::u
     return budget;
 }
 
+namespace {
+
+// The loader's own cases, in the words of describeLoadFailure.
+wxString describeLoaderCase(loaderCase seen, const pixelLoad& result, const wxString& shownName,
+                            const wxString& reason)
+{
+    switch (seen) {
+    case loaderCase::cancelled: // asked for, so nothing to tell
+        break;
+    case loaderCase::decoderStopped:
+        if (result.error > 0)
+            return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail (signal %d)."),
+                                    shownName, result.error);
+        return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail."), shownName);
+    case loaderCase::outOfCpuTime:
+        return wxString::Format(_("'%s' took too long to decode: it used more than the limit of %d s of processor "
+                                  "time."),
+                                shownName, result.timeLimit);
+    case loaderCase::timedOut:
+        return wxString::Format(_("'%s' took too long to decode: it was not done within the limit of %d s of "
+                                  "wall-clock time."),
+                                shownName, result.timeLimit);
+    case loaderCase::noDecoder:
+        return wxString::Format(_("'%s' cannot be read: the picture decoder could not be started (%s)."), shownName,
+                                reason);
+    }
+    return wxString();
+}
+
+} // namespace
+
 wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
 {
     // The decoder's words may quote the picture's own bytes.
     wxString reason = textOfUtf8(escapeControlCharacters(result.reason));
     reason.Trim().RemoveLast(reason.EndsWith(".") ? 1 : 0); // the sentence adds its own
     const wxString shownName = readableName(name);
-    switch (result.status) {
-    case loadStatus::loaded:
-    case loadStatus::cancelled: // asked for, so nothing to tell
+    if (const std::optional<loaderCase> seen = result.status.loaderSaw())
+        return describeLoaderCase(*seen, result, shownName, reason);
+    switch (*result.status.decoderSaid()) {
+    case decoderVerdict::decoded:
+    case decoderVerdict::declined: // never a load's outcome
         break;
-    case loadStatus::cannotOpen:
+    case decoderVerdict::cannotOpen:
         return wxString::Format(_("'%s' cannot be opened: %s."), shownName, wxSysErrorMsgStr(result.error));
-    case loadStatus::notRegular:
+    case decoderVerdict::notRegular:
         return wxString::Format(_("'%s' is %s, not a picture file."), shownName, kindOfFile(result.fileMode));
-    case loadStatus::unknownFormat:
+    case decoderVerdict::unknownFormat:
         return wxString::Format(_("'%s' is not a picture in any format this program reads."), shownName);
-    case loadStatus::empty:
+    case decoderVerdict::empty:
         return wxString::Format(_("'%s' is empty: it holds no picture."), shownName);
-    case loadStatus::tooLarge:
+    case decoderVerdict::tooLarge:
         return wxString::Format(_("'%s' is %llu x %llu pixels, more than the limit of %llu pixels (MaxPixels)."),
                                 shownName, (unsigned long long)result.width, (unsigned long long)result.height,
                                 (unsigned long long)result.limit);
-    case loadStatus::damaged:
+    case decoderVerdict::damaged:
         return wxString::Format(_("'%s' is damaged: %s."), shownName, reason);
-    case loadStatus::tooManyScans:
+    case decoderVerdict::tooManyScans:
         return wxString::Format(_("'%s' is a progressive JPEG of %llu scans, more than the limit of %llu."), shownName,
                                 (unsigned long long)result.parts, (unsigned long long)result.limit);
-    case loadStatus::tooManyTiles:
+    case decoderVerdict::tooManyTiles:
         return wxString::Format(_("'%s' needs more memory to decode than its limit allows: it is an AVIF of %llu "
                                   "tiles, each decoded on its own, and the limit holds %llu."),
                                 shownName, (unsigned long long)result.parts, (unsigned long long)result.limit);
-    case loadStatus::undecodable:
+    case decoderVerdict::undecodable:
         return wxString::Format(_("'%s' cannot be read as a picture: %s."), shownName, reason);
-    case loadStatus::decoderStopped:
-        if (result.error > 0)
-            return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail (signal %d)."),
-                                    shownName, result.error);
-        return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail."), shownName);
-    case loadStatus::outOfCpuTime:
-        return wxString::Format(_("'%s' took too long to decode: it used more than the limit of %d s of processor "
-                                  "time."),
-                                shownName, result.timeLimit);
-    case loadStatus::timedOut:
-        return wxString::Format(_("'%s' took too long to decode: it was not done within the limit of %d s of "
-                                  "wall-clock time."),
-                                shownName, result.timeLimit);
-    case loadStatus::noDecoder:
-        return wxString::Format(_("'%s' cannot be read: the picture decoder could not be started (%s)."), shownName,
-                                reason);
     }
     return wxString();
 }

@@ -9,6 +9,7 @@
 
 #include "core/rule/conversionTypes.h"
 #include "core/size/gridScale.h"
+#include "protocol/decoderProtocol.h"
 
 #include <wx/string.h>
 
@@ -58,22 +59,49 @@ private:
     int signal = -1;
 };
 
-enum class loadStatus {
-    loaded,
-    cannotOpen,     // `error`: errno
-    notRegular,     // `fileMode`: a folder, a pipe, a device...
-    unknownFormat,  // no decoder takes it
-    empty,          // the file holds no bytes
-    tooLarge,       // `width` x `height` over the limit
-    damaged,        // a header known to break decoders; `reason`
-    tooManyScans,   // a progressive JPEG of `parts` scans, more than `limit`
-    tooManyTiles,   // an AVIF of `parts` tiles, more than the `limit` its memory holds
-    undecodable,    // the decoder refused it or found it truncated; `reason`
+// What the decoder said of a picture, as it crossed the socket: `decoded`,
+// or why not.
+using decoderVerdict = decoderProtocol::status;
+
+// What only the loader sees: the decoder that never answered.
+enum class loaderCase : std::uint8_t {
     decoderStopped, // the decoder process died (`error`: signal) or broke the protocol
     outOfCpuTime,   // the decoder used more processor time than `timeLimit`
     timedOut,       // the decoder took longer than the wall-clock `timeLimit`
     noDecoder,      // the decoder process could not be started; `reason`
     cancelled,      // stopped through its loadCanceller
+};
+
+// How a load ended: the decoder's verdict (see decoderProtocol::status for
+// which fields each fills in), or one of the loader's own cases. A decoder's
+// `declined` never reaches a load's caller.
+class loadStatus {
+public:
+    static constexpr decoderVerdict loaded = decoderVerdict::decoded;
+
+    constexpr loadStatus(decoderVerdict said) : verdict(said) {}
+    constexpr loadStatus(loaderCase seen) : ownCase(seen), fromLoader(true) {}
+
+    // The decoder's verdict; none when the loader's own case ended the load.
+    constexpr std::optional<decoderVerdict> decoderSaid() const
+    {
+        return fromLoader ? std::nullopt : std::optional<decoderVerdict>(verdict);
+    }
+    constexpr std::optional<loaderCase> loaderSaw() const
+    {
+        return fromLoader ? std::optional<loaderCase>(ownCase) : std::nullopt;
+    }
+
+    friend constexpr bool operator==(loadStatus a, loadStatus b)
+    {
+        return a.fromLoader == b.fromLoader && (a.fromLoader ? a.ownCase == b.ownCase : a.verdict == b.verdict);
+    }
+    friend constexpr bool operator!=(loadStatus a, loadStatus b) { return !(a == b); }
+
+private:
+    decoderVerdict verdict = decoderVerdict::decoded;
+    loaderCase ownCase = loaderCase::decoderStopped;
+    bool fromLoader = false;
 };
 
 struct freeBytes {
@@ -99,7 +127,7 @@ inline pixelGrid pixelGridOf(const decodedPixels& pixels)
 }
 
 struct pixelLoad {
-    loadStatus status = loadStatus::noDecoder;
+    loadStatus status = loaderCase::noDecoder;
     // When loaded: the whole picture, or with a grid asked for, the grid
     // (scaledToGrid), or no pixels at all when there was no grid to make or
     // no memory to make it (noMemoryForGrid).

@@ -658,7 +658,8 @@ TEST(pictureHeader, avifGridsOfMoreTilesThanTheMemoryHoldsAreRefused)
         entries += entry(1, "grid");
         for (std::uint32_t i = 0; i < count; ++i)
             entries += entry(i + 2, "av01");
-        const std::string information = box("iinf", zeros(4) + be16(std::uint16_t(std::min<std::uint32_t>(count + 1, 65535))) + entries);
+        const std::uint16_t listed = std::uint16_t(std::min<std::uint32_t>(count + 1, 65535));
+        const std::string information = box("iinf", zeros(4) + be16(listed) + entries);
         return avifBrands
             + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1)) + information
                 + box("iprp", box("ipco", ispe(side, side) + ispe(64, 64)) + fullBox("ipma", zeros(8))))

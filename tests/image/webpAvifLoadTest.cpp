@@ -7,6 +7,8 @@
 #include "loader/pictureLoader.h"
 
 #include <gtest/gtest.h>
+
+#include "../loader/loadStatusPrinting.h"
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -230,7 +232,7 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
     for (const auto& alpha : alphas) {
         const rgbaPicture picture = rgbaPattern(37, 21, alpha.alphaOf);
         const loadResult png = load("same.png", pngOf(picture));
-        ASSERT_EQ(int(png.status), int(loadStatus::loaded)) << describeLoadFailure(png, "same.png");
+        ASSERT_EQ(png.status, loadStatus::loaded) << describeLoadFailure(png, "same.png");
         const std::string avif = avifOf(picture);
         const struct {
             const char* name;
@@ -241,7 +243,7 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
             if (file.bytes.empty())
                 continue; // this libavif has no encoder
             const loadResult got = load(file.name, file.bytes);
-            ASSERT_EQ(int(got.status), int(loadStatus::loaded)) << describeLoadFailure(got, file.name);
+            ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, file.name);
             expectSamePicture(got.picture, png.picture);
         }
     }
@@ -255,7 +257,7 @@ TEST_F(webpAvifLoadTest, anAnimatedWebpGivesItsFirstFrame)
         second.rgba[i] ^= 0x80;
     const loadResult png = load("first.png", pngOf(first));
     const loadResult got = load("animated.webp", animatedWebpOf(first, second));
-    ASSERT_EQ(int(got.status), int(loadStatus::loaded)) << describeLoadFailure(got, "animated.webp");
+    ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, "animated.webp");
     expectSamePicture(got.picture, png.picture);
 }
 
@@ -271,31 +273,31 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
         const char* messagePart;
     };
     std::vector<brokenCase> cases = {
-        {"cut.webp", webp.substr(0, webp.size() / 2), loadStatus::undecodable, "the WebP data is cut short"},
-        {"damaged.webp", damaged(webp, 30), loadStatus::undecodable, "the WebP data is damaged"},
-        {"bomb.webp", webpCanvasClaiming(webp, 20000, 20000), loadStatus::tooLarge,
+        {"cut.webp", webp.substr(0, webp.size() / 2), decoderVerdict::undecodable, "the WebP data is cut short"},
+        {"damaged.webp", damaged(webp, 30), decoderVerdict::undecodable, "the WebP data is damaged"},
+        {"bomb.webp", webpCanvasClaiming(webp, 20000, 20000), decoderVerdict::tooLarge,
          "20000 x 20000 pixels, more than the limit"},
-        {"no first chunk.webp", webp.substr(0, 14), loadStatus::damaged, "is damaged: the file ends inside"},
+        {"no first chunk.webp", webp.substr(0, 14), decoderVerdict::damaged, "is damaged: the file ends inside"},
     };
     if (!avif.empty()) {
-        cases.push_back({"cut.avif", avif.substr(0, avif.size() - 40), loadStatus::undecodable, "the AVIF"});
-        cases.push_back({"damaged.avif", damaged(avif, avif.rfind("mdat") + 8), loadStatus::undecodable,
+        cases.push_back({"cut.avif", avif.substr(0, avif.size() - 40), decoderVerdict::undecodable, "the AVIF"});
+        cases.push_back({"damaged.avif", damaged(avif, avif.rfind("mdat") + 8), decoderVerdict::undecodable,
                          "the AVIF image data is damaged"});
-        cases.push_back({"bomb.avif", avifClaiming(avif, 20000, 20000), loadStatus::tooLarge,
+        cases.push_back({"bomb.avif", avifClaiming(avif, 20000, 20000), decoderVerdict::tooLarge,
                          "20000 x 20000 pixels, more than the limit"});
-        cases.push_back({"no size.avif", avif.substr(0, avif.find("meta") + 20), loadStatus::damaged,
+        cases.push_back({"no size.avif", avif.substr(0, avif.find("meta") + 20), decoderVerdict::damaged,
                          "is damaged: a box runs past the end"});
     }
     const std::string good = webpOf(rgbaPattern(9, 7, opaque));
     for (const brokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         const loadResult result = load(c.name, c.bytes);
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         EXPECT_FALSE(result.picture.IsOk());
         const std::string message(describeLoadFailure(result, c.name).utf8_str());
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
         // The decoder is still there for the next picture.
-        EXPECT_EQ(int(load("good.webp", good).status), int(loadStatus::loaded));
+        EXPECT_EQ(load("good.webp", good).status, loadStatus::loaded);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "loadStatusPrinting.h"
+
 #include <arpa/inet.h>
 #include <algorithm>
 #include <atomic>
@@ -230,9 +232,9 @@ protected:
 void expectStopped(const pixelLoad& result)
 {
     const bool refused =
-        result.status == loadStatus::undecodable && result.reason.rfind("escape refused", 0) == 0;
-    const bool killed = result.status == loadStatus::decoderStopped && result.error == SIGSYS;
-    EXPECT_TRUE(refused || killed) << "status " << int(result.status) << ", signal " << result.error << ", "
+        result.status == decoderVerdict::undecodable && result.reason.rfind("escape refused", 0) == 0;
+    const bool killed = result.status == loaderCase::decoderStopped && result.error == SIGSYS;
+    EXPECT_TRUE(refused || killed) << "status " << testing::PrintToString(result.status) << ", signal " << result.error << ", "
                                    << result.reason;
 }
 
@@ -259,7 +261,7 @@ TEST_F(decoderConfinementTest, theLoadersStageAloneHoldsAStandIn)
             continue;
         SCOPED_TRACE(c.name);
         const pixelLoad result = attempt(decoderBuild::standIn, c.request);
-        EXPECT_EQ(int(result.status), int(loadStatus::undecodable));
+        EXPECT_EQ(result.status, decoderVerdict::undecodable);
         EXPECT_EQ(result.reason.rfind("escape refused", 0), 0u) << result.reason;
         expectNothingHappened();
     }
@@ -288,14 +290,14 @@ TEST_F(decoderConfinementTest, anAnswerInAChangeableOrShortMemfdIsRefused)
         loadStatus expected;
     } cases[] = {
         {"answer-sealed", loadStatus::loaded},
-        {"answer-unsealed", loadStatus::decoderStopped},
-        {"answer-writable", loadStatus::decoderStopped},
-        {"answer-short", loadStatus::decoderStopped},
+        {"answer-unsealed", loaderCase::decoderStopped},
+        {"answer-writable", loaderCase::decoderStopped},
+        {"answer-short", loaderCase::decoderStopped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         const pixelLoad result = attempt(decoderBuild::full, c.answer);
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         EXPECT_EQ(bool(result.pixels.rgb), c.expected == loadStatus::loaded);
     }
 }

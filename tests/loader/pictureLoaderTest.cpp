@@ -4,6 +4,8 @@
 #include "loader/pictureLoader.h"
 
 #include <gtest/gtest.h>
+
+#include "loadStatusPrinting.h"
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -155,34 +157,34 @@ TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
     const std::string gif = gifPicture(64, 48);
     std::string tiffBomb = encoded(pattern(8, 8), wxBITMAP_TYPE_TIFF);
     const hostileCase cases[] = {
-        {"maxval0.ppm", std::string("P6\n1 1\n0\n\0\0\0", 12), loadStatus::damaged, "maximum value"},
-        {"maxval0 one line.ppm", std::string("P6 1 1 0\n\0\0\0", 12), loadStatus::damaged, "is damaged"},
-        {"zero width.gif", gifWithImageBlockWidth(0), loadStatus::damaged, "0 pixels"},
-        {"short lines.pcx", pcxWithLineBytes(1), loadStatus::damaged, "damaged"},
-        {"bomb.png", pngBomb(), loadStatus::tooLarge, "26000 x 26000 pixels, more than the limit of 268435456"},
-        {"bomb.jpg", jpegBomb(), loadStatus::tooLarge, "26000 x 26000"},
-        {"bomb.ppm", "P6\n26000 26000\n255\n" + std::string(64, '\0'), loadStatus::tooLarge, "26000 x 26000"},
-        {"wide block.gif", gifWithImageBlockWidth(60000), loadStatus::damaged, "is damaged"},
-        {"half.png", png.substr(0, png.size() / 2), loadStatus::undecodable, "cannot be read as a picture"},
-        {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), loadStatus::damaged, "end-of-image"},
-        {"cut.gif", gif.substr(0, gif.size() / 2), loadStatus::damaged, "ends inside an image block"},
-        {"old version.pcx", fromHex(oldPcxAlsoTga), loadStatus::undecodable, "version number too low"},
-        {"empty.png", "", loadStatus::empty, "is empty: it holds no picture"},
-        {"notes.txt", "This is not a picture.\n", loadStatus::unknownFormat, "not a picture in any format"},
+        {"maxval0.ppm", std::string("P6\n1 1\n0\n\0\0\0", 12), decoderVerdict::damaged, "maximum value"},
+        {"maxval0 one line.ppm", std::string("P6 1 1 0\n\0\0\0", 12), decoderVerdict::damaged, "is damaged"},
+        {"zero width.gif", gifWithImageBlockWidth(0), decoderVerdict::damaged, "0 pixels"},
+        {"short lines.pcx", pcxWithLineBytes(1), decoderVerdict::damaged, "damaged"},
+        {"bomb.png", pngBomb(), decoderVerdict::tooLarge, "26000 x 26000 pixels, more than the limit of 268435456"},
+        {"bomb.jpg", jpegBomb(), decoderVerdict::tooLarge, "26000 x 26000"},
+        {"bomb.ppm", "P6\n26000 26000\n255\n" + std::string(64, '\0'), decoderVerdict::tooLarge, "26000 x 26000"},
+        {"wide block.gif", gifWithImageBlockWidth(60000), decoderVerdict::damaged, "is damaged"},
+        {"half.png", png.substr(0, png.size() / 2), decoderVerdict::undecodable, "cannot be read as a picture"},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), decoderVerdict::damaged, "end-of-image"},
+        {"cut.gif", gif.substr(0, gif.size() / 2), decoderVerdict::damaged, "ends inside an image block"},
+        {"old version.pcx", fromHex(oldPcxAlsoTga), decoderVerdict::undecodable, "version number too low"},
+        {"empty.png", "", decoderVerdict::empty, "is empty: it holds no picture"},
+        {"notes.txt", "This is not a picture.\n", decoderVerdict::unknownFormat, "not a picture in any format"},
     };
     pictureLoader loader;
     for (const hostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(path(c.name), c.bytes);
         const loadResult result = loader.load(path(c.name));
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         EXPECT_FALSE(result.picture.IsOk());
         const std::string message(describeLoadFailure(result, c.name).utf8_str());
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
         EXPECT_NE(message.find(c.name), std::string::npos) << message;
         // The same loader still serves a sound picture after each one.
         writeBytes(path("good.png"), png);
-        EXPECT_EQ(int(loader.load(path("good.png")).status), int(loadStatus::loaded));
+        EXPECT_EQ(loader.load(path("good.png")).status, loadStatus::loaded);
     }
 }
 
@@ -197,18 +199,18 @@ TEST_F(pictureLoaderTest, onlyRegularFilesAreOpened)
         loadStatus expected;
         const char* messagePart;
     } cases[] = {
-        {path("pipe.png"), loadStatus::notRegular, "is a named pipe"},
-        {path("folder.png"), loadStatus::notRegular, "is a folder"},
-        {"/dev/zero", loadStatus::notRegular, "is a device"},
-        {path("zero.png"), loadStatus::notRegular, "is a device"},
-        {path("missing.png"), loadStatus::cannotOpen, "No such file"},
-        {path("file/under a file.png"), loadStatus::cannotOpen, "Not a directory"},
+        {path("pipe.png"), decoderVerdict::notRegular, "is a named pipe"},
+        {path("folder.png"), decoderVerdict::notRegular, "is a folder"},
+        {"/dev/zero", decoderVerdict::notRegular, "is a device"},
+        {path("zero.png"), decoderVerdict::notRegular, "is a device"},
+        {path("missing.png"), decoderVerdict::cannotOpen, "No such file"},
+        {path("file/under a file.png"), decoderVerdict::cannotOpen, "Not a directory"},
     };
     pictureLoader loader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const loadResult result = loader.load(c.path);
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         const std::string message(describeLoadFailure(result, c.path).utf8_str());
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
     }
@@ -246,7 +248,7 @@ TEST_F(pictureLoaderTest, decodedPicturesEqualTheToolkitsOwn)
         wxImage expected;
         ASSERT_TRUE(expected.LoadFile(path(c.name), wxBITMAP_TYPE_ANY, -1));
         const loadResult result = loader.load(path(c.name));
-        ASSERT_EQ(int(result.status), int(loadStatus::loaded)) << describeLoadFailure(result, c.name);
+        ASSERT_EQ(result.status, loadStatus::loaded) << describeLoadFailure(result, c.name);
         const wxImage& got = result.picture;
         ASSERT_EQ(got.GetSize(), expected.GetSize());
         const std::size_t pixels = std::size_t(got.GetWidth()) * std::size_t(got.GetHeight());
@@ -271,11 +273,11 @@ TEST_F(pictureLoaderTest, theLimitComesFromTheCaller)
     writeBytes(path("wide.png"), encoded(pattern(100, 10), wxBITMAP_TYPE_PNG));
     pictureLoader strict(loadLimits{999});
     const loadResult refused = strict.load(path("wide.png"));
-    EXPECT_EQ(int(refused.status), int(loadStatus::tooLarge));
+    EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
     EXPECT_NE(std::string(describeLoadFailure(refused, "wide.png").utf8_str()).find("100 x 10 pixels, more than the limit of 999"),
               std::string::npos);
     pictureLoader enough(loadLimits{1000});
-    EXPECT_EQ(int(enough.load(path("wide.png")).status), int(loadStatus::loaded));
+    EXPECT_EQ(enough.load(path("wide.png")).status, loadStatus::loaded);
 }
 
 // Grids of JPEGs and PNGs come from the grid decoder alone, other grids and
@@ -299,12 +301,12 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
     } cases[] = {
         {"p.png", true, missing, "", loadStatus::loaded},
         {"p.jpg", true, missing, "", loadStatus::loaded},
-        {"p.bmp", true, missing, "", loadStatus::noDecoder},
-        {"p.png", false, missing, "", loadStatus::noDecoder},
+        {"p.bmp", true, missing, "", loaderCase::noDecoder},
+        {"p.png", false, missing, "", loaderCase::noDecoder},
         {"p.bmp", true, "", missing, loadStatus::loaded},
         {"p.png", true, "", missing, loadStatus::loaded},
-        {"p.png", true, "", standIn("diesOnPicture"), loadStatus::decoderStopped},
-        {"p.jpg", true, "", standIn("hangs"), loadStatus::timedOut},
+        {"p.png", true, "", standIn("diesOnPicture"), loaderCase::decoderStopped},
+        {"p.jpg", true, "", standIn("hangs"), loaderCase::timedOut},
         {"p.jpg", true, "", standIn("exitsAtOnce"), loadStatus::loaded},
     };
     const std::string realFull = std::getenv("TESSARINE_DECODER");
@@ -316,7 +318,7 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
         setenv("TESSARINE_GRID_DECODER", (c.gridDecoder.empty() ? realGrid : c.gridDecoder).c_str(), 1);
         pictureLoader loader(loadLimits{defaultMaxPixels, 3, 3});
         const loadResult result = loader.load(path(c.file), c.asGrid ? grid : gridRequest());
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         if (c.expected == loadStatus::loaded) {
             EXPECT_EQ(result.picture.GetWidth(), c.asGrid ? 8 : 40);
         }
@@ -336,15 +338,15 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
         loadStatus expected;
         const char* messagePart;
     } cases[] = {
-        {"diesOnPicture", 3, loadStatus::decoderStopped, "made the decoder fail"},
-        {"hangs", 3, loadStatus::timedOut, "not done within the limit of 3 s of wall-clock time"},
+        {"diesOnPicture", 3, loaderCase::decoderStopped, "made the decoder fail"},
+        {"hangs", 3, loaderCase::timedOut, "not done within the limit of 3 s of wall-clock time"},
         // As a decoder over its processor time ends: by SIGXCPU, however
         // long a busy machine takes to give it that time.
-        {"spins", 120, loadStatus::outOfCpuTime,
+        {"spins", 120, loaderCase::outOfCpuTime,
          "took too long to decode: it used more than the limit of 3 s of processor time"},
-        {"garbage", 3, loadStatus::decoderStopped, "made the decoder fail"},
+        {"garbage", 3, loaderCase::decoderStopped, "made the decoder fail"},
         // As with a library missing: no picture is to blame.
-        {"exitsAtOnce", 3, loadStatus::noDecoder, "could not be started (it stopped at once, with exit status 127)"},
+        {"exitsAtOnce", 3, loaderCase::noDecoder, "could not be started (it stopped at once, with exit status 127)"},
     };
     const std::string real = std::getenv("TESSARINE_DECODER");
     for (const auto& c : cases) {
@@ -353,17 +355,17 @@ TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
         pictureLoader loader(loadLimits{defaultMaxPixels, 3, c.wallSeconds});
         const loadResult result = loader.load(path("good.png"));
         loader.setLimits(loadLimits()); // a slow machine may take a while to start the real one
-        EXPECT_EQ(int(result.status), int(c.expected));
+        EXPECT_EQ(result.status, c.expected);
         EXPECT_NE(std::string(describeLoadFailure(result, "good.png").utf8_str()).find(c.messagePart),
                   std::string::npos);
         setenv("TESSARINE_DECODER", real.c_str(), 1);
-        EXPECT_EQ(int(loader.load(path("good.png")).status), int(loadStatus::loaded));
+        EXPECT_EQ(loader.load(path("good.png")).status, loadStatus::loaded);
     }
     setenv("TESSARINE_DECODER", path("no such decoder").c_str(), 1);
     pictureLoader missing;
     const loadResult result = missing.load(path("good.png"));
     setenv("TESSARINE_DECODER", real.c_str(), 1);
-    EXPECT_EQ(int(result.status), int(loadStatus::noDecoder));
+    EXPECT_EQ(result.status, loaderCase::noDecoder);
     EXPECT_NE(std::string(describeLoadFailure(result, "good.png").utf8_str()).find("could not be started"),
               std::string::npos);
 }

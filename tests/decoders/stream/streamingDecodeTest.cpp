@@ -405,7 +405,8 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
         if (file.way != taken::either) {
-            EXPECT_EQ(isPng ? pngGridOf(source, gridRequest{40, 30}, made) : jpegGridOf(source, gridRequest{40, 30}, made),
+            const gridRequest wanted{40, 30};
+            EXPECT_EQ(isPng ? pngGridOf(source, wanted, made) : jpegGridOf(source, wanted, made),
                       file.way == taken::streamed)
                 << file.name;
         }
