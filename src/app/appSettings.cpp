@@ -7,9 +7,9 @@
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>
+#include <wx/log.h> // wxSysErrorMsgStr
 #include <wx/confbase.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
@@ -31,55 +31,36 @@ const char* const darkGradientKey = "DarkGradient";
 const char* const showSaveDialogKey = "ShowSaveDialog";
 const char* const maxPixelsKey = "MaxPixels";
 
-// A settings file that cannot be used at all: every key keeps its default.
-void reportUnusable(const wxString& path, readStatus status, int error)
+settingsNotice::kind unusableKind(readStatus status)
 {
     switch (status) {
     case readStatus::folder:
     case readStatus::device:
     case readStatus::pipe:
     case readStatus::socket:
-        wxLogError(_("The settings file '%s' is not a regular file; the default settings are used, and the file is "
-                     "left as it is."),
-                   path);
-        break;
+        return settingsNotice::kind::notRegularFile;
     case readStatus::tooLarge:
-        wxLogError(_("The settings file '%s' is larger than 1 MiB; the default settings are used, and the file is "
-                     "left as it is."),
-                   path);
-        break;
+        return settingsNotice::kind::tooLarge;
     default:
-        wxLogError(_("The settings file '%s' cannot be read (%s); the default settings are used, and the file is "
-                     "left as it is."),
-                   path, wxSysErrorMsgStr(error));
-        break;
+        return settingsNotice::kind::unreadable;
     }
 }
 
-void reportLostLine(const wxString& path, const iniLineProblem& problem)
+settingsNotice::kind kindOfLineFault(iniLineFault fault)
 {
-    if (problem.fault == iniLineFault::nulByte)
-        wxLogError(_("The settings file '%s' cannot be read in full: line %zu holds a NUL byte. The other lines are "
-                     "used, and the file is left as it is."),
-                   path, problem.line);
-    else
-        wxLogError(_("The settings file '%s' cannot be read in full: line %zu is longer than %zu bytes. The other "
-                     "lines are used, and the file is left as it is."),
-                   path, problem.line, iniText::maxLineBytes);
-}
-
-void reportIgnoredLine(const wxString& path, const iniLineProblem& problem)
-{
-    if (problem.fault == iniLineFault::equalsExpected)
-        wxLogWarning(_("The settings file '%s', line %zu: '=' expected; the line is ignored and kept as it is."), path,
-                     problem.line);
-    else if (problem.fault == iniLineFault::unclosedGroup)
-        wxLogWarning(_("The settings file '%s', line %zu: the group name has no closing ']'; the line is ignored and "
-                       "kept as it is."),
-                     path, problem.line);
-    else
-        wxLogWarning(_("The settings file '%s', line %zu: the text after the group name is ignored and kept as it is."),
-                     path, problem.line);
+    switch (fault) {
+    case iniLineFault::nulByte:
+        return settingsNotice::kind::nulByte;
+    case iniLineFault::tooLong:
+        return settingsNotice::kind::lineTooLong;
+    case iniLineFault::equalsExpected:
+        return settingsNotice::kind::equalsExpected;
+    case iniLineFault::unclosedGroup:
+        return settingsNotice::kind::unclosedGroup;
+    case iniLineFault::textAfterGroup:
+        break;
+    }
+    return settingsNotice::kind::textAfterGroup;
 }
 
 // Valid UTF-8 as such; anything else byte by byte as Latin-1, as gradient
@@ -101,6 +82,78 @@ std::string utf8BytesOf(const wxString& text)
 
 } // namespace
 
+bool settingsNotice::isError() const
+{
+    switch (what) {
+    case kind::notRegularFile:
+    case kind::tooLarge:
+    case kind::unreadable:
+    case kind::nulByte:
+    case kind::lineTooLong:
+    case kind::notReadInFullAtSave:
+    case kind::tooLongToStore:
+        return true;
+    default:
+        return false;
+    }
+}
+
+wxString describeSettingsNotice(const settingsNotice& notice, const wxString& path)
+{
+    using kind = settingsNotice::kind;
+    switch (notice.what) {
+    case kind::notRegularFile:
+        return wxString::Format(_("The settings file '%s' is not a regular file; the default settings are used, and "
+                                  "the file is left as it is."),
+                                path);
+    case kind::tooLarge:
+        return wxString::Format(_("The settings file '%s' is larger than 1 MiB; the default settings are used, and "
+                                  "the file is left as it is."),
+                                path);
+    case kind::unreadable:
+        return wxString::Format(_("The settings file '%s' cannot be read (%s); the default settings are used, and the "
+                                  "file is left as it is."),
+                                path, wxSysErrorMsgStr(notice.error));
+    case kind::nulByte:
+        return wxString::Format(_("The settings file '%s' cannot be read in full: line %zu holds a NUL byte. The "
+                                  "other lines are used, and the file is left as it is."),
+                                path, notice.line);
+    case kind::lineTooLong:
+        return wxString::Format(_("The settings file '%s' cannot be read in full: line %zu is longer than %zu bytes. "
+                                  "The other lines are used, and the file is left as it is."),
+                                path, notice.line, iniText::maxLineBytes);
+    case kind::equalsExpected:
+        return wxString::Format(_("The settings file '%s', line %zu: '=' expected; the line is ignored and kept as it "
+                                  "is."),
+                                path, notice.line);
+    case kind::unclosedGroup:
+        return wxString::Format(_("The settings file '%s', line %zu: the group name has no closing ']'; the line is "
+                                  "ignored and kept as it is."),
+                                path, notice.line);
+    case kind::textAfterGroup:
+        return wxString::Format(_("The settings file '%s', line %zu: the text after the group name is ignored and "
+                                  "kept as it is."),
+                                path, notice.line);
+    case kind::controlCharacter:
+        return wxString::Format(_("The settings file '%s', line %zu: %s holds a control character (%s); the built-in "
+                                  "ramp is used instead."),
+                                readableName(path), notice.line, notice.key, notice.detail);
+    case kind::badMaxPixels:
+        return wxString::Format(_("The settings file '%s', line %zu: MaxPixels '%s' is not a whole number above 0; "
+                                  "the limit stays at %llu pixels."),
+                                path, notice.line, notice.detail, static_cast<unsigned long long>(defaultMaxPixels));
+    case kind::notReadInFullAtSave:
+        return wxString::Format(_("The settings file '%s' was left unchanged, because it could not be read in full; "
+                                  "the gradients of this session were not saved."),
+                                readableName(path));
+    case kind::tooLongToStore:
+        return wxString::Format(_("The settings file '%s' was left unchanged: %s is too long to be stored (more than "
+                                  "%zu bytes)."),
+                                readableName(path), notice.key, iniText::maxLineBytes);
+    }
+    return wxString();
+}
+
 void appSettings::load(const wxString& path)
 {
     *this = appSettings();
@@ -112,21 +165,24 @@ void appSettings::load(const wxString& path)
     if (status == readStatus::missing)
         return;
     if (status != readStatus::ok) {
-        reportUnusable(path, status, error);
+        settingsNotice unusable;
+        unusable.what = unusableKind(status);
+        unusable.error = error;
+        found.push_back(unusable);
         complete = false;
         return;
     }
     lines = iniText(bytes);
     complete = lines.readInFull();
-    reportLineProblems(path);
-    readPixelLimit(path);
-    refuseControlCharacters(path, lightGradientKey);
-    refuseControlCharacters(path, darkGradientKey);
+    noteLineProblems();
+    readPixelLimit();
+    refuseControlCharacters(lightGradientKey);
+    refuseControlCharacters(darkGradientKey);
 }
 
 // A ramp with a line break, ESC or BEL would break or take over whatever
 // shows the art; the built-in ramp stands in for it.
-void appSettings::refuseControlCharacters(const wxString& path, const char* key)
+void appSettings::refuseControlCharacters(const char* key)
 {
     const std::optional<iniValue> stored = lines.rootValue(key);
     if (!stored)
@@ -135,27 +191,32 @@ void appSettings::refuseControlCharacters(const wxString& path, const char* key)
     const std::size_t at = findControlCharacter(ramp);
     if (at == std::string::npos)
         return;
-    wxLogWarning(_("The settings file '%s', line %zu: %s holds a control character (%s); the built-in ramp is used "
-                   "instead."),
-                 readableName(path), stored->line, key, controlCharacterName(static_cast<unsigned char>(ramp[at])));
+    settingsNotice refused;
+    refused.what = settingsNotice::kind::controlCharacter;
+    refused.line = stored->line;
+    refused.key = key;
+    refused.detail = controlCharacterName(static_cast<unsigned char>(ramp[at]));
+    found.push_back(refused);
     refusedRamps.push_back(key);
 }
 
 // The first line that could not be read is the one worth a message; the file
 // is kept whatever the others hold.
-void appSettings::reportLineProblems(const wxString& path) const
+void appSettings::noteLineProblems()
 {
-    bool lossReported = false;
+    bool lossNoted = false;
     for (const iniLineProblem& problem : lines.problems()) {
-        if (!losesContent(problem.fault))
-            reportIgnoredLine(path, problem);
-        else if (!lossReported)
-            reportLostLine(path, problem);
-        lossReported = lossReported || losesContent(problem.fault);
+        if (!losesContent(problem.fault) || !lossNoted) {
+            settingsNotice notice;
+            notice.what = kindOfLineFault(problem.fault);
+            notice.line = problem.line;
+            found.push_back(notice);
+        }
+        lossNoted = lossNoted || losesContent(problem.fault);
     }
 }
 
-void appSettings::readPixelLimit(const wxString& path)
+void appSettings::readPixelLimit()
 {
     const std::optional<iniValue> stored = lines.rootValue(maxPixelsKey);
     if (!stored)
@@ -166,9 +227,11 @@ void appSettings::readPixelLimit(const wxString& path)
         pixelLimit = std::uint64_t(limit);
         return;
     }
-    wxLogWarning(_("The settings file '%s', line %zu: MaxPixels '%s' is not a whole number above 0; the limit stays "
-                   "at %llu pixels."),
-                 path, stored->line, text, static_cast<unsigned long long>(defaultMaxPixels));
+    settingsNotice notANumber;
+    notANumber.what = settingsNotice::kind::badMaxPixels;
+    notANumber.line = stored->line;
+    notANumber.detail = text;
+    found.push_back(notANumber);
 }
 
 wxString appSettings::gradient(const char* key, const char* fallback) const
@@ -238,17 +301,17 @@ bool appSettings::showSaveDialog() const
     return expanded(showSaveDialogKey).value_or(wxString()) == "True";
 }
 
-bool appSettings::save(const wxString& path) const
+bool appSettings::save(const wxString& path, std::optional<settingsNotice>& refused) const
 {
+    refused.reset();
     // The file as it is now: lines that someone else added, changed or
     // removed while this program ran stay as they are now.
     std::string now;
     const readStatus status = readSmallFile(path, now);
     iniText current(status == readStatus::ok ? now : std::string());
     if ((status != readStatus::ok && status != readStatus::missing) || !current.readInFull()) {
-        wxLogError(_("The settings file '%s' was left unchanged, because it could not be read in full; the "
-                     "gradients of this session were not saved."),
-                   readableName(path));
+        refused = settingsNotice{};
+        refused->what = settingsNotice::kind::notReadInFullAtSave;
         return false;
     }
     const char* tooLong = unstorable;
@@ -257,8 +320,9 @@ bool appSettings::save(const wxString& path) const
     if (gradientsToSave && !storeGradient(current, darkGradientKey, gradientsToSave->second))
         tooLong = darkGradientKey;
     if (tooLong) {
-        wxLogError(_("The settings file '%s' was left unchanged: %s is too long to be stored (more than %zu bytes)."),
-                   readableName(path), tooLong, iniText::maxLineBytes);
+        refused = settingsNotice{};
+        refused->what = settingsNotice::kind::tooLongToStore;
+        refused->key = tooLong;
         return false;
     }
     const std::string bytes = current.bytes();

@@ -17,6 +17,37 @@ extern const char* const settingsFileName; // "config.ini", in the working folde
 // Pictures above this many pixels are refused unless "MaxPixels" says
 // otherwise: 16384 x 16384.
 
+// What loading or saving the settings file found wrong, for a front end to
+// word with describeSettingsNotice and log: an error (the file, or a line of
+// it, could not be used; a save was refused) or a warning (a line or value
+// that is ignored).
+struct settingsNotice {
+    enum class kind {
+        notRegularFile,
+        tooLarge,
+        unreadable, // `error`
+        nulByte,    // at `line`
+        lineTooLong,
+        equalsExpected,
+        unclosedGroup,
+        textAfterGroup,
+        controlCharacter,    // in `key`, at `line`; `detail` names it
+        badMaxPixels,        // at `line`; `detail` is the value
+        notReadInFullAtSave, // the save was refused
+        tooLongToStore,      // the save was refused: `key` would make too long a line
+    };
+    kind what = kind::unreadable;
+    std::size_t line = 0;
+    int error = 0;
+    const char* key = nullptr;
+    wxString detail;
+
+    [[nodiscard]] bool isError() const;
+};
+
+// The message for `notice` about the file at `path`.
+[[nodiscard]] wxString describeSettingsNotice(const settingsNotice& notice, const wxString& path);
+
 // The settings, owned by whoever reads them. The file is kept line by line as
 // raw bytes: a save rewrites the two gradient lines (or adds them) and writes
 // every other byte back as it was read. Values that are not UTF-8 are read as
@@ -28,16 +59,20 @@ public:
     appSettings() = default;
 
     // Reads the file at `path` (once: later reads are answered from memory).
-    // A missing file is a first run and is not reported. Otherwise the log
-    // gets, naming the file:
+    // A missing file is a first run and gives no notice. Otherwise notices()
+    // holds:
     // - one error when it cannot be used at all (not a regular file, larger
     //   than 1 MiB, unreadable): every key keeps its default;
     // - one error, with the line, when a line cannot be read (a NUL byte,
     //   longer than iniText::maxLineBytes): the other lines are used;
     // in both cases save() then leaves the file as it is;
     // - a warning per line that means nothing (no "=", an unclosed group
-    //   header), which is kept and written back unchanged.
+    //   header), which is kept and written back unchanged, and per value that
+    //   is not used (a ramp with a control character, a MaxPixels that is no
+    //   number).
     void load(const wxString& path);
+    // What the last load found, in the order of the file.
+    const std::vector<settingsNotice>& notices() const { return found; }
 
     // Whether the file was read completely at load (or was missing).
     bool readInFull() const { return complete; }
@@ -72,17 +107,18 @@ public:
     // atomicFileSink (a temporary file renamed over it, a symbolic link
     // treated as that sink treats one), so that edits made to the file by
     // someone else meanwhile survive: a failure (reported) leaves the old
-    // file whole. Refused, with a message that the file was left unchanged,
-    // when the file now cannot be read in full or a gradient would make a
-    // line the next start could not read. A missing file is written anew.
-    [[nodiscard]] bool save(const wxString& path) const;
+    // file whole (the file layer has reported it). Refused, with `refused`
+    // saying why (the file is left unchanged), when the file now cannot be
+    // read in full or a gradient would make a line the next start could not
+    // read. A missing file is written anew.
+    [[nodiscard]] bool save(const wxString& path, std::optional<settingsNotice>& refused) const;
 
 private:
     wxString gradient(const char* key, const char* fallback) const;
     std::optional<wxString> expanded(const char* key) const;
-    void reportLineProblems(const wxString& path) const;
-    void readPixelLimit(const wxString& path);
-    void refuseControlCharacters(const wxString& path, const char* key);
+    void noteLineProblems();
+    void readPixelLimit();
+    void refuseControlCharacters(const char* key);
 
     iniText lines;
     bool complete = true;
@@ -90,4 +126,5 @@ private:
     std::optional<std::pair<wxString, wxString>> gradientsToSave; // light, dark
     std::vector<const char*> refusedRamps; // keys whose ramps hold control characters
     std::uint64_t pixelLimit = defaultMaxPixels;
+    std::vector<settingsNotice> found;
 };

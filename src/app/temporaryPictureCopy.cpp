@@ -4,7 +4,6 @@
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include <cerrno>
 #include <csignal>
@@ -60,14 +59,12 @@ int temporaryPictureCopy::create()
     const std::string folder = temporaryFolder();
     std::string chosen = folder + "/tessarine-picture-XXXXXX";
     if (chosen.size() > temporaryNameGuard::longestName) {
-        wxLogError(_("No temporary file can be made for %s: the folder name '%s' is too long."), from,
-                   readableName(argumentText(folder.c_str())));
+        fail(copyFailure::reason::folderNameTooLong, 0, folder);
         return -1;
     }
     const int copy = mkostemp(chosen.data(), O_CLOEXEC);
     if (copy < 0) {
-        wxLogError(_("No temporary file can be made for %s in '%s': %s."), from,
-                   readableName(argumentText(folder.c_str())), wxSysErrorMsgStr(errno));
+        fail(copyFailure::reason::cannotCreate, errno, folder);
         return -1;
     }
     name = chosen;
@@ -79,7 +76,7 @@ bool temporaryPictureCopy::finish(int fd, bool written)
 {
     const bool closed = close(fd) == 0;
     if (written && !closed)
-        reportCopyFailure(errno);
+        noteWriteFailure(errno);
     if (!written || !closed)
         remove();
     return written && closed;
@@ -98,7 +95,7 @@ bool temporaryPictureCopy::keep(std::string_view bytes)
         return false;
     const bool written = writeAll(copy, bytes.data(), bytes.size());
     if (!written)
-        reportCopyFailure(errno);
+        noteWriteFailure(errno);
     return finish(copy, written);
 }
 
@@ -108,28 +105,55 @@ bool temporaryPictureCopy::copyAll(int fromFd, int to, std::uint64_t limit)
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = readSome(fromFd, buffer, sizeof buffer);
-        if (got < 0) {
-            wxLogError(_("%s cannot be read: %s."), sentenceStart(), wxSysErrorMsgStr(errno));
-            return false;
-        }
+        if (got < 0)
+            return fail(copyFailure::reason::cannotRead, errno);
         if (got == 0)
             return true;
         total += std::uint64_t(got);
         if (total > limit) {
-            wxLogError(_("%s holds more than %llu bytes, more than any picture this program takes."), sentenceStart(),
-                       (unsigned long long)limit);
+            fail(copyFailure::reason::tooLarge);
+            failed.limit = limit;
             return false;
         }
         if (!writeAll(to, buffer, std::size_t(got))) {
-            reportCopyFailure(errno);
+            noteWriteFailure(errno);
             return false;
         }
     }
 }
 
-void temporaryPictureCopy::reportCopyFailure(int error) const
+bool temporaryPictureCopy::fail(copyFailure::reason why, int error, std::string where)
 {
-    wxLogError(_("%s cannot be copied to '%s': %s."), sentenceStart(), readableName(path()), wxSysErrorMsgStr(error));
+    failed = copyFailure{why, error, 0, std::move(where)};
+    return false;
+}
+
+// Noted while the copy still has its name, which the message shows.
+void temporaryPictureCopy::noteWriteFailure(int error)
+{
+    fail(copyFailure::reason::cannotWrite, error, name);
+}
+
+wxString temporaryPictureCopy::describeFailure() const
+{
+    const wxString where = readableName(argumentText(failed.where.c_str()));
+    switch (failed.why) {
+    case copyFailure::reason::folderNameTooLong:
+        return wxString::Format(_("No temporary file can be made for %s: the folder name '%s' is too long."), from,
+                                where);
+    case copyFailure::reason::cannotCreate:
+        return wxString::Format(_("No temporary file can be made for %s in '%s': %s."), from, where,
+                                wxSysErrorMsgStr(failed.error));
+    case copyFailure::reason::cannotRead:
+        return wxString::Format(_("%s cannot be read: %s."), sentenceStart(), wxSysErrorMsgStr(failed.error));
+    case copyFailure::reason::tooLarge:
+        return wxString::Format(_("%s holds more than %llu bytes, more than any picture this program takes."),
+                                sentenceStart(), (unsigned long long)failed.limit);
+    case copyFailure::reason::cannotWrite:
+        return wxString::Format(_("%s cannot be copied to '%s': %s."), sentenceStart(), where,
+                                wxSysErrorMsgStr(failed.error));
+    }
+    return wxString();
 }
 
 wxString temporaryPictureCopy::sentenceStart() const

@@ -15,6 +15,15 @@
 #include <string>
 #include <string_view>
 
+// Why a copy was not made.
+struct copyFailure {
+    enum class reason { folderNameTooLong, cannotCreate, cannotRead, tooLarge, cannotWrite };
+    reason why = reason::cannotCreate;
+    int error = 0;           // errno, for cannotCreate, cannotRead and cannotWrite
+    std::uint64_t limit = 0; // for tooLarge
+    std::string where;       // the folder (folderNameTooLong, cannotCreate) or the copy (cannotWrite)
+};
+
 class temporaryPictureCopy {
 public:
     // Far beyond any picture the loader would take.
@@ -27,8 +36,8 @@ public:
     temporaryPictureCopy& operator=(const temporaryPictureCopy&) = delete;
 
     // Copies everything `fd` gives, up to `limit` bytes, to a new file of
-    // mode 0600 in $TMPDIR, else /tmp. A failure is reported through the log
-    // and leaves no file behind.
+    // mode 0600 in $TMPDIR, else /tmp. A failure leaves no file behind;
+    // failure() says what it was.
     [[nodiscard]] bool copyFrom(int fd, std::uint64_t limit = defaultLimit);
 
     // The same for bytes already in memory.
@@ -37,17 +46,23 @@ public:
     // The copy's name, empty before a successful copy.
     wxString path() const;
 
+    // The last failure, and the message a front end shows for it.
+    const copyFailure& failure() const { return failed; }
+    [[nodiscard]] wxString describeFailure() const;
+
 private:
-    // The new, empty file's descriptor, or -1 (reported).
+    // The new, empty file's descriptor, or -1 (in `failed`).
     int create();
     // Closes the file and keeps it only when it was written whole.
     bool finish(int fd, bool written);
     void remove();
     bool copyAll(int fromFd, int to, std::uint64_t limit);
-    void reportCopyFailure(int error) const;
+    void noteWriteFailure(int error);
+    bool fail(copyFailure::reason why, int error = 0, std::string where = {});
     wxString sentenceStart() const;
 
     wxString from;
+    copyFailure failed;
     std::string name;
     std::unique_ptr<temporaryNameGuard> guard; // removes the copy if a signal stops the program
 };

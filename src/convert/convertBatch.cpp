@@ -177,13 +177,13 @@ bool writeHeld(const wxString& input, const heldPicture& held, bool firstHeader)
 // picture's whole result, its messages kept for its turn.
 void copyStandardInput(batchTurns& turns, std::size_t index, temporaryPictureCopy& copy)
 {
-    heldPicture failed;
-    heldLog capture;
-    capture.holdIn(&failed.messages);
-    wxLog* const previous = wxLog::SetActiveTarget(&capture);
-    const bool copied = copy.copyFrom(STDIN_FILENO);
-    wxLog::SetActiveTarget(previous);
-    if (!copied) {
+    if (!copy.copyFrom(STDIN_FILENO)) {
+        heldPicture failed;
+        heldLog capture;
+        capture.holdIn(&failed.messages);
+        wxLog* const previous = wxLog::SetActiveTarget(&capture);
+        wxLogError("%s", copy.describeFailure());
+        wxLog::SetActiveTarget(previous);
         turns.settle(index, std::move(failed));
         return;
     }

@@ -32,8 +32,10 @@ std::optional<pixelLoad> loadInput(pixelLoader& loader, const pictureJob& job, c
     if (!job.copyStandardInput)
         return loadFile(loader, job.input, job.readFrom, grid);
     temporaryPictureCopy copy;
-    if (!copy.copyFrom(STDIN_FILENO))
+    if (!copy.copyFrom(STDIN_FILENO)) {
+        wxLogError("%s", copy.describeFailure());
         return std::nullopt;
+    }
     return loadFile(loader, job.input, copy.path(), grid);
 }
 

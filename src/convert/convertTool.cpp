@@ -403,6 +403,9 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
     if (light.text.empty() || dark.text.empty()) {
         appSettings settings;
         settings.load(settingsFileName);
+        for (const settingsNotice& notice : settings.notices())
+            wxLogGeneric(notice.isError() ? wxLOG_Error : wxLOG_Warning, "%s",
+                         describeSettingsNotice(notice, settingsFileName));
         if (light.text.empty())
             light = {settings.lightGradient(), wxString::Format(_("LightGradient in '%s'"), settingsFileName)};
         if (dark.text.empty())

@@ -179,6 +179,9 @@ mainDialogBox::mainDialogBox(wxWindow* parent, wxWindowID id, const wxString& ti
 {
     useByteExactFileNames();
     settings.load(settingsFileName);
+    for (const settingsNotice& notice : settings.notices())
+        wxLogGeneric(notice.isError() ? wxLOG_Error : wxLOG_Warning, "%s",
+                     describeSettingsNotice(notice, settingsFileName));
     pictures.setLimits(loadLimits{settings.maxPixels()});
     CreateGUIControls();
     addPictureHandlers();
@@ -191,8 +194,9 @@ mainDialogBox::~mainDialogBox()
     cancelLoad();
     loader.reset();
     settings.setGradients(lightGradient->GetValue(), darkGradient->GetValue());
-    // Closing goes on either way; a failed save has said why.
-    (void)settings.save(settingsFileName);
+    // Closing goes on either way, once the user knows.
+    if (std::optional<settingsNotice> refused; !settings.save(settingsFileName, refused) && refused)
+        wxLogError("%s", describeSettingsNotice(*refused, settingsFileName));
 }
 
 void mainDialogBox::CreateGUIControls()
@@ -811,8 +815,10 @@ void mainDialogBox::pastePicture()
         return;
     }
     auto copy = std::make_unique<temporaryPictureCopy>(_("the pasted picture"));
-    if (!copy->keep(bytes))
+    if (!copy->keep(bytes)) {
+        wxLogError("%s", copy->describeFailure());
         return;
+    }
     bytes = std::string();
     const wxString copyPath = copy->path();
     startLoad(copyPath, wxString::Format(_("picture pasted as %s"), type), false, std::move(copy));

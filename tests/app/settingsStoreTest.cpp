@@ -120,7 +120,19 @@ protected:
             putBytes(config, bytes);
         appSettings settings;
         settings.load(configName());
+        for (const settingsNotice& notice : settings.notices())
+            wxLogGeneric(notice.isError() ? wxLOG_Error : wxLOG_Warning, "%s",
+                         describeSettingsNotice(notice, configName()));
         return settings;
+    }
+    // Saves as the dialog does at its close: a refusal logged as an error.
+    static bool saved(const appSettings& settings, const wxString& path)
+    {
+        std::optional<settingsNotice> refused;
+        const bool done = settings.save(path, refused);
+        if (refused)
+            wxLogError("%s", describeSettingsNotice(*refused, path));
+        return done;
     }
     wxString configName() const { return wxString(config.string()); }
 
@@ -255,7 +267,7 @@ TEST_F(settingsStoreTest, aSaveWritesTheGradientsAndKeepsEveryOtherByte)
         fs::remove(config);
         appSettings settings = loaded(c.before);
         settings.setGradients(fromUtf8(c.light), fromUtf8(c.dark));
-        EXPECT_TRUE(settings.save(configName()));
+        EXPECT_TRUE(saved(settings, configName()));
         EXPECT_EQ(bytesOf(config), c.after);
         EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"}) << "a temporary file was left";
         // The next start reads what was saved.
@@ -298,7 +310,7 @@ TEST_F(settingsStoreTest, aFileWithAnUnreadableLineIsUsedButNeverOverwritten)
 
         log.records.clear();
         settings.setGradients("new", "new");
-        EXPECT_FALSE(settings.save(configName()));
+        EXPECT_FALSE(saved(settings, configName()));
         EXPECT_TRUE(logSays("was left unchanged, because it could not be read in full")) << log.all();
         EXPECT_EQ(bytesOf(config), c.file);
         EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"});
@@ -358,7 +370,7 @@ TEST_F(settingsStoreTest, filesThatAreNoSettingsFileAreRefusedAtOnceAndKept)
 
         log.records.clear();
         settings.setGradients("new", "new");
-        EXPECT_FALSE(settings.save(configName()));
+        EXPECT_FALSE(saved(settings, configName()));
         EXPECT_TRUE(logSays("was left unchanged")) << log.all();
         EXPECT_EQ(fs::symlink_status(config).type(), before.type());
         if (fs::is_regular_file(before)) {
@@ -390,7 +402,7 @@ TEST_F(settingsStoreTest, aFailedSaveIsReportedAndLeavesNothingBehind)
         log.records.clear();
         appSettings settings;
         settings.setGradients("a", "b");
-        EXPECT_FALSE(settings.save(wxString(target.string())));
+        EXPECT_FALSE(saved(settings, wxString(target.string())));
         ASSERT_FALSE(log.records.empty());
         EXPECT_NE(log.all().find(target.string()), std::string::npos) << log.all();
         EXPECT_EQ(bytesOf(folder / "plain"), "a regular file");
@@ -457,7 +469,7 @@ TEST_F(settingsStoreTest, ordinaryFilesReadAndSaveAsWithTheToolkitsStore)
         EXPECT_EQ(settings.showSaveDialog(), valueIn(toolkit, "ShowSaveDialog") == wxString("True"));
 
         settings.setGradients(fromUtf8(c.light), fromUtf8(c.dark));
-        ASSERT_TRUE(settings.save(configName()));
+        ASSERT_TRUE(saved(settings, configName()));
         toolkit.Write("LightGradient", fromUtf8(c.light));
         toolkit.Write("DarkGradient", fromUtf8(c.dark));
         wxMemoryOutputStream out;

@@ -6,7 +6,6 @@
 #include "platform/textBytes.h"
 
 #include <gtest/gtest.h>
-#include <wx/log.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -118,7 +117,6 @@ TEST_F(temporaryPictureCopyTest, bytesInMemoryArriveWholeOrLeaveNoCopy)
     }
     EXPECT_FALSE(fs::exists(fileNameBytes(path)));
 
-    wxLogNull quiet;
     const fs::path notAFolder = folder / "file";
     std::ofstream(notAFolder) << "x";
     setenv("TMPDIR", notAFolder.c_str(), 1);
@@ -131,12 +129,14 @@ TEST_F(temporaryPictureCopyTest, bytesInMemoryArriveWholeOrLeaveNoCopy)
 
 TEST_F(temporaryPictureCopyTest, failuresLeaveNoCopy)
 {
-    wxLogNull quiet;
     {
         feedingPipe input(std::string(5000, 'x'));
         temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(input.readEnd, 4096)) << "more than the limit";
         EXPECT_TRUE(copy.path().empty());
+        EXPECT_EQ(copy.failure().why, copyFailure::reason::tooLarge);
+        EXPECT_EQ(copy.describeFailure(), "Standard input holds more than 4096 bytes, more than any picture this "
+                                          "program takes.");
     }
     EXPECT_TRUE(folderIsEmpty());
     {
@@ -151,11 +151,15 @@ TEST_F(temporaryPictureCopyTest, failuresLeaveNoCopy)
         feedingPipe input("picture");
         temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(input.readEnd)) << "a temporary folder that is a file";
+        EXPECT_EQ(copy.failure().why, copyFailure::reason::cannotCreate);
+        EXPECT_EQ(copy.describeFailure(), "No temporary file can be made for standard input in '" +
+                                              notAFolder.string() + "': Not a directory.");
     }
     {
         setenv("TMPDIR", folder.c_str(), 1);
         temporaryPictureCopy copy;
         EXPECT_FALSE(copy.copyFrom(-1)) << "an input that cannot be read";
+        EXPECT_EQ(copy.describeFailure(), "Standard input cannot be read: Bad file descriptor.");
     }
     fs::remove(folder / "file");
     EXPECT_TRUE(folderIsEmpty());

@@ -260,7 +260,9 @@ TEST_F(settingsTest, aSaveReplacesTheOldFileWhole)
     appSettings store;
     store.load("config.ini");
     store.setGradients("new", "dark");
-    EXPECT_TRUE(store.save("config.ini"));
+    std::optional<settingsNotice> refused;
+    EXPECT_TRUE(store.save("config.ini", refused));
+    EXPECT_FALSE(refused);
     EXPECT_EQ(configText(), std::string(10000, ';') + "\nLightGradient=new\nDarkGradient=dark\n");
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"});
     EXPECT_TRUE(log->messages.empty()) << log->all();
