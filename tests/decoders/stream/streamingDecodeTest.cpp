@@ -325,10 +325,16 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         std::string path;
         std::string contents; // written over the path when not empty
         bool leftToToolkit;   // garbage the decoder does not notice may stream
+        long gridRows = 30;   // of 90; 4 reads rows 0, 22, 45 and 67 only
     } cases[] = {
         {"arithmetic coding", arithmetic, "", true},
         {"cut in the scan", folder + "/cut.jpg", bytes.substr(0, bytes.size() * 2 / 3), true},
         {"end marker missing", folder + "/noEnd.jpg", bytes.substr(0, bytes.size() - 2), true},
+        // Past the last row the grid reads: a skip to the end reads nothing more.
+        {"cut after the last row the grid reads", folder + "/cutLate.jpg", bytes.substr(0, bytes.size() * 9 / 10),
+         true, 4},
+        {"another frame after the last row the grid reads", folder + "/twoFrames.jpg",
+         bytes.substr(0, bytes.size() * 9 / 10) + bytes.substr(2), true, 4},
         {"garbage in the scan", folder + "/garbage.jpg",
          bytes.substr(0, bytes.size() / 2) + std::string(64, '\x55') + bytes.substr(bytes.size() / 2 + 64), false},
         {"marker in the scan", folder + "/marker.jpg",
@@ -348,19 +354,19 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         memorySource source(contents);
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
+        const gridRequest grid{40, file.gridRows};
         if (file.leftToToolkit) {
-            EXPECT_FALSE(isPng ? pngGridOf(source, gridRequest{40, 30}, made) : jpegGridOf(source, gridRequest{40, 30}, made))
-                << file.name;
+            EXPECT_FALSE(isPng ? pngGridOf(source, grid, made) : jpegGridOf(source, grid, made)) << file.name;
         }
 
         const ownedDescriptor picture(open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
         const decodeOutcome whole = decodePictureDescriptor(picture.get(), defaultMaxPixels);
-        const decodeOutcome decoded = decodePictureDescriptor(picture.get(), defaultMaxPixels, gridRequest{40, 30});
+        const decodeOutcome decoded = decodePictureDescriptor(picture.get(), defaultMaxPixels, grid);
         EXPECT_EQ(decoded.answer.outcome, whole.answer.outcome) << file.name;
         EXPECT_EQ(decoded.reason, whole.reason) << file.name;
         if (whole.answer.outcome == decoderProtocol::status::decoded) {
             ASSERT_TRUE(decoded.answer.scaledToGrid) << file.name;
-            EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, 30)) << file.name;
+            EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, int(file.gridRows))) << file.name;
         }
     }
 }
