@@ -206,8 +206,8 @@ TEST_F(streamingDecodeTest, everyKindOfJpegAtEveryGridEqualsTheToolkit)
 TEST_F(streamingDecodeTest, narrowJpegsAtEverySkippingHeightEqualTheToolkit)
 {
     const int pictureHeight = 46;
-    const jpegStyle narrowStyles[] = {streamedStyles[0], streamedStyles[1], streamedStyles[2],
-                                      streamedStyles[3], streamedStyles[4], streamedStyles[10]};
+    const jpegStyle narrowStyles[] = {streamedStyles[0], streamedStyles[1], streamedStyles[2], streamedStyles[3],
+                                      streamedStyles[4], streamedStyles[5], streamedStyles[10]};
     for (const jpegStyle& style : narrowStyles)
         for (int width = 1; width <= 8; ++width) {
             const std::string path = folder + "/narrow.jpg";
