@@ -4,8 +4,14 @@
 #pragma once
 
 #include "core/rule/conversionTypes.h"
+#include "core/size/gridScale.h"
 
 #include <wx/image.h>
+
+// Transparent pixels (by alpha, or the mask colour) laid over the colour
+// asked for; the picture is opaque after. Before the scaling, as the
+// streaming grid decoder lays each row over before it samples.
+void layOverBackground(backgroundColour under, wxImage& picture);
 
 // The picture scaled to columns x rows; an invalid image when there is no
 // picture or a size is 0 or less.

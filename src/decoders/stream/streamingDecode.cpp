@@ -1,5 +1,6 @@
 #include "decoders/stream/streamingDecode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -155,7 +156,12 @@ bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* 
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                info.output_width * (cmyk ? 4 : 3), 1);
     while (info.output_scanline < info.output_height) {
-        const JDIMENSION next = maySkip ? scaler.nextNeededRow(info.output_scanline) : info.output_scanline;
+        // The last row is always read: a skip to the end takes the end as
+        // reached without reading the data left, so a file broken or cut
+        // there, which the toolkit refuses, would stream.
+        const JDIMENSION next =
+            maySkip ? std::min(scaler.nextNeededRow(info.output_scanline), info.output_height - 1)
+                    : info.output_scanline;
         if (next > info.output_scanline) {
             if (jpeg_skip_scanlines(&info, next - info.output_scanline) == 0)
                 return false; // no progress would loop for ever

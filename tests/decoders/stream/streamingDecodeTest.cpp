@@ -229,8 +229,8 @@ TEST_F(streamingDecodeTest, everyKindOfJpegAtEveryGridEqualsTheToolkit)
 TEST_F(streamingDecodeTest, narrowJpegsAtEverySkippingHeightEqualTheToolkit)
 {
     const int pictureHeight = 46;
-    const jpegStyle narrowStyles[] = {streamedStyles[0], streamedStyles[1], streamedStyles[2],
-                                      streamedStyles[3], streamedStyles[4], streamedStyles[10]};
+    const jpegStyle narrowStyles[] = {streamedStyles[0], streamedStyles[1], streamedStyles[2], streamedStyles[3],
+                                      streamedStyles[4], streamedStyles[5], streamedStyles[10]};
     for (const jpegStyle& style : narrowStyles)
         for (int width = 1; width <= 8; ++width) {
             const std::string path = folder + "/narrow.jpg";
@@ -373,10 +373,16 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         std::string path;
         std::string contents; // written over the path when not empty
         taken way;            // garbage the decoder does not notice may stream
+        long gridRows = 30;   // of 90; 4 reads rows 0, 22, 45 and 67 only
     } cases[] = {
         {"arithmetic coding", arithmetic, "", taken::byToolkit},
         {"cut in the scan", folder + "/cut.jpg", bytes.substr(0, bytes.size() * 2 / 3), taken::byToolkit},
         {"end marker missing", folder + "/noEnd.jpg", bytes.substr(0, bytes.size() - 2), taken::byToolkit},
+        // Past the last row the grid reads: a skip to the end reads nothing more.
+        {"cut after the last row the grid reads", folder + "/cutLate.jpg", bytes.substr(0, bytes.size() * 9 / 10),
+         taken::byToolkit, 4},
+        {"another frame after the last row the grid reads", folder + "/twoFrames.jpg",
+         bytes.substr(0, bytes.size() * 9 / 10) + bytes.substr(2), taken::byToolkit, 4},
         {"garbage in the scan", folder + "/garbage.jpg",
          bytes.substr(0, bytes.size() / 2) + std::string(64, '\x55') + bytes.substr(bytes.size() / 2 + 64),
          taken::either},
@@ -404,21 +410,21 @@ TEST_F(streamingDecodeTest, filesLeftToTheToolkitGiveTheToolkitsGrid)
         memorySource source(contents);
         streamedGrid made;
         const bool isPng = file.path.size() > 4 && file.path.substr(file.path.size() - 4) == ".png";
+        const gridRequest grid{40, file.gridRows};
         if (file.way != taken::either) {
-            const gridRequest wanted{40, 30};
-            EXPECT_EQ(isPng ? pngGridOf(source, wanted, made) : jpegGridOf(source, wanted, made),
+            EXPECT_EQ(isPng ? pngGridOf(source, grid, made) : jpegGridOf(source, grid, made),
                       file.way == taken::streamed)
                 << file.name;
         }
 
         const ownedDescriptor picture(open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
         const decodeOutcome whole = decodePictureDescriptor(picture.get(), defaultMaxPixels);
-        const decodeOutcome decoded = decodePictureDescriptor(picture.get(), defaultMaxPixels, gridRequest{40, 30});
+        const decodeOutcome decoded = decodePictureDescriptor(picture.get(), defaultMaxPixels, grid);
         EXPECT_EQ(decoded.answer.outcome, whole.answer.outcome) << file.name;
         EXPECT_EQ(decoded.reason, whole.reason) << file.name;
         if (whole.answer.outcome == decoderProtocol::status::decoded) {
             ASSERT_TRUE(decoded.answer.scaledToGrid) << file.name;
-            EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, 30)) << file.name;
+            EXPECT_TRUE(pixelBytes(decoded.picture) == toolkitGrid(whole.picture, 40, int(file.gridRows))) << file.name;
         }
     }
 }
