@@ -24,7 +24,15 @@ headerVerdict checkPng(byteSource& source, std::uint64_t maxPixels)
     const std::string problem = readPngSize(source, 0, width, height);
     if (!problem.empty())
         return malformed(problem);
-    return singlePicture(width, height, maxPixels);
+    headerVerdict sized = singlePicture(width, height, maxPixels);
+    // The toolkit refuses a PNG whose chunks stop short of IEND, but only
+    // after waiting on the missing bytes: a 160-byte file whose data chunk
+    // claims 15 KB kept a decoder busy for 15 s of processor time.
+    if (std::uint64_t end = 0; sized.verdict == headerVerdict::kind::fine && !pngEnd(source, 0, end)) {
+        sized.verdict = headerVerdict::kind::malformed;
+        sized.reason = "the file ends before its last chunk (IEND)";
+    }
+    return sized;
 }
 
 // libpng reads through the IEND chunk; the file may not end first.

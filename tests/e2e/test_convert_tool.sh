@@ -207,7 +207,7 @@ cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 2
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
-       "empty.png:is empty: it holds no picture" "truncated.png:cannot be read as a picture"
+       "empty.png:is empty: it holds no picture" "truncated.png:is damaged: the file ends before its last chunk (IEND)"
        "cut.webp:is damaged" "cut.avif:cannot be read as a picture"
        "scans.jpg:is a progressive JPEG of 190 scans, more than the limit of 100")
 for entry in "${cases[@]}"; do

@@ -701,6 +701,11 @@ TEST(pictureHeader, truncatedAndBrokenHeadersAreMalformed)
     const std::vector<headerCase> cases = {
         {"empty PNG", pictureFormat::png, "", kind::malformed},
         {"PNG cut in IHDR", pictureFormat::png, png(10, 10).substr(0, 20), kind::malformed},
+        {"PNG cut before IEND", pictureFormat::png, png(10, 10).substr(0, png(10, 10).size() - 12), kind::malformed,
+            10, 10, "before its last chunk"},
+        {"PNG whose data chunk runs past the end", pictureFormat::png,
+            png(10, 10).substr(0, 33) + be32(15433) + "IDAT" + zeros(100), kind::malformed, 10, 10,
+            "before its last chunk"},
         {"PNG 0 wide", pictureFormat::png, png(0, 10), kind::malformed, 0, 0, "0 pixels wide"},
         {"JPEG without an end marker", pictureFormat::jpeg, jpeg(64, 64, ""), kind::malformed, 64, 64,
             "the file ends before the end-of-image marker"},

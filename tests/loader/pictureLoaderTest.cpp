@@ -165,7 +165,7 @@ TEST_F(pictureLoaderTest, hostileFilesFailAloneWithTheirOwnMessage)
         {"bomb.jpg", jpegBomb(), decoderVerdict::tooLarge, "26000 x 26000"},
         {"bomb.ppm", "P6\n26000 26000\n255\n" + std::string(64, '\0'), decoderVerdict::tooLarge, "26000 x 26000"},
         {"wide block.gif", gifWithImageBlockWidth(60000), decoderVerdict::damaged, "is damaged"},
-        {"half.png", png.substr(0, png.size() / 2), decoderVerdict::undecodable, "cannot be read as a picture"},
+        {"half.png", png.substr(0, png.size() / 2), decoderVerdict::damaged, "the file ends before its last chunk"},
         {"cut.jpg", jpeg.substr(0, jpeg.size() - 40), decoderVerdict::damaged, "end-of-image"},
         {"cut.gif", gif.substr(0, gif.size() / 2), decoderVerdict::damaged, "ends inside an image block"},
         {"old version.pcx", fromHex(oldPcxAlsoTga), decoderVerdict::undecodable, "version number too low"},
