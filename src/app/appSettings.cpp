@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,13 +132,12 @@ void appSettings::refuseControlCharacters(const wxString& path, const char* key)
     const std::optional<iniValue> stored = lines.rootValue(key);
     if (!stored)
         return;
-    const std::string ramp = utf8BytesOf(textOfBytes(stored->text));
-    const std::size_t at = findControlCharacter(ramp);
-    if (at == std::string::npos)
+    const std::optional<std::string> control = firstControlCharacterName(utf8BytesOf(textOfBytes(stored->text)));
+    if (!control)
         return;
     wxLogWarning(_("The settings file '%s', line %zu: %s holds a control character (%s); the built-in ramp is used "
                    "instead."),
-                 readableName(path), stored->line, key, controlCharacterName(static_cast<unsigned char>(ramp[at])));
+                 readableName(path), stored->line, key, *control);
     refusedRamps.push_back(key);
 }
 

@@ -372,12 +372,10 @@ struct chosenRamp {
 // the terminal that shows the art.
 bool freeOfControlCharacters(const chosenRamp& ramp)
 {
-    const std::string bytes = utf8Of(ramp.text);
-    const std::size_t at = findControlCharacter(bytes);
-    if (at == std::string::npos)
+    const std::optional<std::string> control = firstControlCharacterName(utf8Of(ramp.text));
+    if (!control)
         return true;
-    wxLogError(_("%s holds a control character (%s); a ramp can't hold one."), ramp.source,
-               controlCharacterName(static_cast<unsigned char>(bytes[at])));
+    wxLogError(_("%s holds a control character (%s); a ramp can't hold one."), ramp.source, *control);
     return false;
 }
 

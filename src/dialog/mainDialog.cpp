@@ -81,15 +81,6 @@ wxString chosenPath(const wxFileDialog& dialog)
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
-// A ramp's first control character, shown as `cat -v` shows it; empty when
-// it has none. Ramps may hold none: a line break would break the art's lines,
-// and ESC or BEL would be obeyed by a terminal showing the art.
-wxString controlCharacterIn(const std::string& ramp)
-{
-    const std::size_t at = findControlCharacter(ramp);
-    return at == std::string::npos ? wxString() : wxString(controlCharacterName(static_cast<unsigned char>(ramp[at])));
-}
-
 long wholeNumberIn(const wxTextCtrl* field)
 {
     return readWholeNumber(utf8Of(field->GetValue()));
@@ -676,11 +667,12 @@ bool mainDialogBox::rampsFreeOfControlCharacters() const
 {
     // TRANSLATORS: "light" and "dark" fill the %s of "The %s ramp field holds ..." and "The %s ramp in '%s' ...".
     for (const auto& [field, name] : {std::pair{lightGradient, _("light")}, std::pair{darkGradient, _("dark")}}) {
-        const wxString control = controlCharacterIn(utf8Of(field->GetValue()));
-        if (!control.empty()) {
+        // A line break would break the art's lines, and ESC or BEL would be
+        // obeyed by a terminal showing the art.
+        if (const auto control = firstControlCharacterName(utf8Of(field->GetValue()))) {
             wxLogError(_("The %s ramp field holds a control character (%s), which a ramp can't hold; nothing was "
                          "converted."),
-                       name, control);
+                       name, *control);
             return false;
         }
     }
@@ -724,11 +716,10 @@ void mainDialogBox::openGradient(const wxString& path)
         return;
     }
     for (const auto& [ramp, name] : {std::pair{&ramps.light, _("light")}, std::pair{&ramps.dark, _("dark")}}) {
-        const wxString control = controlCharacterIn(*ramp);
-        if (!control.empty()) {
+        if (const auto control = firstControlCharacterName(*ramp)) {
             wxLogError(_("The %s ramp in '%s' holds a control character (%s), which a ramp can't hold. The ramps "
                          "were left as they were."),
-                       name, readableName(path), control);
+                       name, readableName(path), *control);
             return;
         }
     }
