@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,15 +188,14 @@ void appSettings::refuseControlCharacters(const char* key)
     const std::optional<iniValue> stored = lines.rootValue(key);
     if (!stored)
         return;
-    const std::string ramp = utf8BytesOf(textOfBytes(stored->text));
-    const std::size_t at = findControlCharacter(ramp);
-    if (at == std::string::npos)
+    const std::optional<std::string> control = firstControlCharacterName(utf8BytesOf(textOfBytes(stored->text)));
+    if (!control)
         return;
     settingsNotice refused;
     refused.what = settingsNotice::kind::controlCharacter;
     refused.line = stored->line;
     refused.key = key;
-    refused.detail = controlCharacterName(static_cast<unsigned char>(ramp[at]));
+    refused.detail = *control;
     found.push_back(refused);
     refusedRamps.push_back(key);
 }

@@ -1,10 +1,11 @@
 // The main dialog: control creation, event table, settings at start and exit,
-// and the handlers of every control.
+// the picture shown, gradient files, and dropped and pasted files. Its loads
+// are in mainDialogLoad.cpp, its cutoffs, sizes and conversions in
+// mainDialogConversion.cpp.
 
 #include "dialog/mainDialog.h"
 
 #include "app/appSettings.h"
-#include "app/conversionMessages.h"
 #include "app/conversionPipeline.h"
 #include "app/fileAccess.h"
 #include "app/temporaryPictureCopy.h"
@@ -13,8 +14,8 @@
 #include "core/text/gradientFile.h"
 #include "core/text/utf8Text.h"
 #include "dialog/imageOps.h"
+#include "dialog/mainDialogLoad.h"
 #include "dialog/resources.h"
-#include "dialog/viewerLaunch.h"
 #include "image/pictureHandlers.h"
 #include "platform/textBytes.h"
 #include "version.h"
@@ -30,11 +31,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 // ----------------------------------------------------------------------------
@@ -64,49 +62,6 @@ wxEND_EVENT_TABLE()
 // ----------------------------------------------------------------------------
 
 namespace {
-
-const char* const textFileName = "/tempfile.txt";
-const char* const htmlFileName = "/tempfile.html";
-
-// After a real choice only the chooser's own path is right: a path typed into
-// its location bar, or a file picked from "Recent", lies outside the folder it
-// shows, which is what GetDirectory gives. A dialog answered without being
-// shown (a test hook) leaves that path empty for a while on GTK, but then the
-// folder and name are filled at once.
-wxString chosenPath(const wxFileDialog& dialog)
-{
-    const wxString path = dialog.GetPath();
-    if (!path.empty())
-        return path;
-    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-}
-
-// A ramp's first control character, shown as `cat -v` shows it; empty when
-// it has none. Ramps may hold none: a line break would break the art's lines,
-// and ESC or BEL would be obeyed by a terminal showing the art.
-wxString controlCharacterIn(const std::string& ramp)
-{
-    const std::size_t at = findControlCharacter(ramp);
-    return at == std::string::npos ? wxString() : wxString(controlCharacterName(static_cast<unsigned char>(ramp[at])));
-}
-
-long wholeNumberIn(const wxTextCtrl* field)
-{
-    return readWholeNumber(utf8Of(field->GetValue()));
-}
-
-double decimalNumberIn(const wxTextCtrl* field)
-{
-    return readDecimalNumber(utf8Of(field->GetValue()));
-}
-
-// Writes a field only when its text would change; the write raises the
-// field's text event, an unchanged field raises none.
-void setIfDifferent(wxTextCtrl* field, const wxString& text)
-{
-    if (field->GetValue() != text)
-        field->SetValue(text);
-}
 
 // Static texts take their best width where the drawn width would cut them.
 // Measured from the label's own font: while the dialog is being built, GTK's
@@ -160,6 +115,14 @@ bool isCtrlV(const wxKeyEvent& event)
 }
 
 } // namespace
+
+wxString chosenPath(const wxFileDialog& dialog)
+{
+    const wxString path = dialog.GetPath();
+    if (!path.empty())
+        return path;
+    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
 
 wxString temp_dir()
 {
@@ -345,155 +308,6 @@ void mainDialogBox::openPicture(const wxString& path)
     startLoad(path, path, true);
 }
 
-// A load under way. The decoding runs on the dialog's loading thread, which
-// only calls the picture loader and then hands the result to the event loop.
-struct mainDialogBox::backgroundLoad {
-    unsigned number = 0;
-    wxString path;
-    wxString shownName;
-    bool ownFile = false;
-    std::unique_ptr<temporaryPictureCopy> pastedCopy;
-    wxString noteAfter; // said once the picture arrives, after its own message
-    loadCanceller canceller;
-    loadResult result;
-    bool done = false; // guarded by the loading thread's lock
-};
-
-// One thread for every load of the dialog: a decoder process is ended when
-// the thread that started it ends (its parent-death signal follows the
-// thread), and it serves the loads that follow.
-class mainDialogBox::loadingThread {
-public:
-    explicit loadingThread(std::function<void(backgroundLoad&)> work) : run(std::move(work)) {}
-    ~loadingThread()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stopping = true;
-        }
-        changed.notify_all();
-        if (worker.joinable())
-            worker.join();
-    }
-
-    void start(backgroundLoad& load)
-    {
-        if (!worker.joinable())
-            worker = std::thread([this] { serve(); });
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            next = &load;
-        }
-        changed.notify_all();
-    }
-
-    // Waits until `load` is over.
-    void wait(backgroundLoad& load)
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return load.done; });
-    }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            backgroundLoad* load = nullptr;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stopping || next; });
-                if (stopping)
-                    return;
-                load = std::exchange(next, nullptr);
-            }
-            run(*load);
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                load->done = true;
-            }
-            changed.notify_all();
-        }
-    }
-
-    std::function<void(backgroundLoad&)> run;
-    std::mutex lock;
-    std::condition_variable changed;
-    backgroundLoad* next = nullptr;
-    bool stopping = false;
-    std::thread worker;
-};
-
-void mainDialogBox::startLoad(const wxString& path, const wxString& shownName, bool ownFile,
-                              std::unique_ptr<temporaryPictureCopy> pastedCopy)
-{
-    if (loading()) {
-        wxLogMessage(_("'%s' was not opened: another picture is still being loaded (Escape stops it)."),
-                     readableName(shownName));
-        return;
-    }
-    auto load = std::make_unique<backgroundLoad>();
-    load->number = ++loadsStarted;
-    load->path = path;
-    load->shownName = shownName;
-    load->ownFile = ownFile;
-    load->pastedCopy = std::move(pastedCopy);
-    pendingLoad = std::move(load);
-    showLoading(true);
-    if (!loader)
-        loader = std::make_unique<loadingThread>([this](backgroundLoad& started) {
-            started.result = pictures.load(started.path, gridRequest(), &started.canceller);
-            CallAfter([this, number = started.number] { finishLoad(number); });
-        });
-    loader->start(*pendingLoad);
-}
-
-void mainDialogBox::finishLoad(unsigned number)
-{
-    if (!pendingLoad || pendingLoad->number != number)
-        return; // cancelled
-    loader->wait(*pendingLoad);
-    const std::unique_ptr<backgroundLoad> done = std::move(pendingLoad);
-    showLoading(false);
-    // Decoded aside, so that a file that is no picture keeps the old one.
-    loadResult& loaded = done->result;
-    if (loaded.status != loadStatus::loaded) {
-        wxLogError("%s", describeLoadFailure(loaded, done->shownName));
-    } else {
-        sourceImage = loaded.picture;
-        loaded.picture = wxImage();
-        sourceFile.reset();
-        showLoadedPicture();
-        if (done->ownFile)
-            sourceFile = identityOf(done->path);
-    }
-    if (!done->noteAfter.empty())
-        wxLogMessage("%s", done->noteAfter);
-}
-
-void mainDialogBox::cancelLoad()
-{
-    if (!pendingLoad)
-        return;
-    pendingLoad->canceller.cancel();
-    loader->wait(*pendingLoad);
-    pendingLoad.reset();
-    showLoading(false);
-}
-
-void mainDialogBox::showLoading(bool busy)
-{
-    if (busy) {
-        focusBeforeLoad = FindFocus();
-        wxBeginBusyCursor();
-    } else {
-        wxEndBusyCursor();
-    }
-    for (wxButton* button : {openImageButton, convertPlainText, convertHTML})
-        button->Enable(!busy);
-    if (!busy && focusBeforeLoad && focusBeforeLoad != FindFocus() && focusBeforeLoad->IsEnabled())
-        focusBeforeLoad->SetFocus();
-}
-
 void mainDialogBox::showLoadedPicture()
 {
     imagePreview->SetBitmap(wxBitmap(makeThumbnail(sourceImage)));
@@ -504,203 +318,6 @@ void mainDialogBox::showLoadedPicture()
         colorSelect->SetValue(*cutoff);
     scaleToPixelWidth->SetValue("60");
     scaleToPixelHeight->SetValue(loadHeightText(sourceImage.GetWidth(), sourceImage.GetHeight()));
-}
-
-int* mainDialogBox::namedCutoff(cutoffName* name)
-{
-    cutoffName named;
-    if (!cutoffAtFilterEntry(selectFilter->GetSelection(), &named))
-        return nullptr;
-    if (name)
-        *name = named;
-    switch (named) {
-    case cutoffName::lower:
-        return &lowerCutoff;
-    case cutoffName::median:
-        return &medianCutoff;
-    case cutoffName::upper:
-        break;
-    }
-    return &upperCutoff;
-}
-
-void mainDialogBox::renderPreview()
-{
-    imagePreview->SetBitmap(wxBitmap(makePreview(sourceImage, cutoffs())));
-}
-
-void mainDialogBox::colorSelectUpdate(wxUpdateUIEvent& event)
-{
-    currentValue->SetValue(formatWhole(colorSelect->GetValue()));
-    bool changed = false;
-    cutoffName name;
-    int* cutoff = namedCutoff(&name);
-    if (cutoff && colorSelect->GetValue() != *cutoff) {
-        if (!cutoffAccepts(name, colorSelect->GetValue(), cutoffs()))
-            colorSelect->SetValue(*cutoff);
-        *cutoff = colorSelect->GetValue();
-        changed = true;
-    }
-    if (changed && sourceImage.IsOk())
-        renderPreview();
-    event.Skip();
-}
-
-void mainDialogBox::selectFilterUpdated(wxCommandEvent& event)
-{
-    if (int* cutoff = namedCutoff())
-        colorSelect->SetValue(*cutoff);
-    event.Skip();
-}
-
-void mainDialogBox::currentValueUpdated(wxCommandEvent& event)
-{
-    if (currentValue && colorSelect)
-        colorSelect->SetValue(int(std::clamp(wholeNumberIn(currentValue), 0L, 256L)));
-    event.Skip();
-}
-
-// ----------------------------------------------------------------------------
-// output size fields
-// ----------------------------------------------------------------------------
-
-void mainDialogBox::scaleToPixelWidthUpdated(wxCommandEvent& event)
-{
-    if (sourceImage.IsOk()) {
-        if (scaleUpdateGuard != 0) {
-            --scaleUpdateGuard;
-        } else {
-            scaleUpdateGuard = 1;
-            percentScaleWidth->SetValue(
-                formatFixed(countToPercent(wholeNumberIn(scaleToPixelWidth), sourceImage.GetWidth())));
-        }
-    }
-    event.Skip();
-}
-
-void mainDialogBox::percentScaleWidthUpdated(wxCommandEvent& event)
-{
-    if (sourceImage.IsOk()) {
-        if (scaleUpdateGuard != 0) {
-            --scaleUpdateGuard;
-        } else {
-            scaleUpdateGuard = 1;
-            setIfDifferent(scaleToPixelWidth,
-                           formatWhole(percentToCount(decimalNumberIn(percentScaleWidth), sourceImage.GetWidth())));
-        }
-    }
-    event.Skip();
-}
-
-void mainDialogBox::scaleToPixelHeightUpdated(wxCommandEvent& event)
-{
-    if (sourceImage.IsOk()) {
-        if (scaleUpdateGuard != 0) {
-            scaleUpdateGuard = 0;
-        } else {
-            scaleUpdateGuard = 1;
-            setIfDifferent(percentScaleHeight,
-                           formatFixed(countToPercent(wholeNumberIn(scaleToPixelHeight), sourceImage.GetHeight())));
-        }
-    }
-    event.Skip();
-}
-
-void mainDialogBox::percentScaleHeightUpdated(wxCommandEvent& event)
-{
-    if (sourceImage.IsOk()) {
-        if (scaleUpdateGuard != 0) {
-            scaleUpdateGuard = 0;
-        } else {
-            scaleUpdateGuard = 1;
-            setIfDifferent(scaleToPixelHeight, formatWhole(percentToCount(decimalNumberIn(percentScaleHeight),
-                                                                          sourceImage.GetHeight())));
-        }
-    }
-    event.Skip();
-}
-
-// ----------------------------------------------------------------------------
-// conversions
-// ----------------------------------------------------------------------------
-
-void mainDialogBox::fillEmptyGradient(wxTextCtrl* field, const wxString& stored)
-{
-    if (field->GetValue().empty())
-        field->SetValue(stored);
-}
-
-void mainDialogBox::convert(outputKind kind)
-{
-    const bool html = kind == outputKind::html;
-    wxFileDialog saveDialog(this, _("Select or enter a filename to save as."), "", "",
-                            html ? "*Text Files(*.html)|.html|All Files(*.*)|*.*"
-                                 : "*Text Files(*.txt)|.txt|All Files(*.*)|*.*",
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    fillEmptyGradient(lightGradient, settings.lightGradient());
-    fillEmptyGradient(darkGradient, settings.darkGradient());
-    if (!rampsFreeOfControlCharacters())
-        return;
-
-    wxString path = temp_dir() + (html ? htmlFileName : textFileName);
-    if (settings.showSaveDialog()) {
-        if (saveDialog.ShowModal() != wxID_OK)
-            return;
-        path = chosenPath(saveDialog);
-    }
-    if (sourceFile && isSameFile(identityOf(path), *sourceFile)) {
-        wxLogError(_("'%s' is the picture being converted; it was not overwritten."), readableName(path));
-        return;
-    }
-
-    conversionRequest request;
-    request.rows = wholeNumberIn(scaleToPixelHeight);
-    request.columns = 2 * wholeNumberIn(scaleToPixelWidth);
-    request.cutoffs = cutoffs();
-    request.light = splitRamp(utf8Of(lightGradient->GetValue()));
-    request.dark = splitRamp(utf8Of(darkGradient->GetValue()));
-    request.format = html ? outputFormat::html : outputFormat::text;
-    wxBusyCursor busy;
-    fileTarget target(path);
-    const conversionStatus status = convertPicture(sourceImage, request, target);
-    if (!html) {
-        lowerCutoff = request.cutoffs.lower;
-        upperCutoff = request.cutoffs.upper;
-    }
-    if (status != conversionStatus::converted) {
-        if (const wxString failure = describeConversionFailure(status, request); !failure.empty())
-            wxLogError("%s", failure);
-        return;
-    }
-    launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,
-                 html ? viewerKind::webBrowser : viewerKind::textEditor);
-}
-
-bool mainDialogBox::rampsFreeOfControlCharacters() const
-{
-    // TRANSLATORS: "light" and "dark" fill the %s of "The %s ramp field holds ..." and "The %s ramp in '%s' ...".
-    for (const auto& [field, name] : {std::pair{lightGradient, _("light")}, std::pair{darkGradient, _("dark")}}) {
-        const wxString control = controlCharacterIn(utf8Of(field->GetValue()));
-        if (!control.empty()) {
-            wxLogError(_("The %s ramp field holds a control character (%s), which a ramp can't hold; nothing was "
-                         "converted."),
-                       name, control);
-            return false;
-        }
-    }
-    return true;
-}
-
-void mainDialogBox::convertPlainTextClick(wxCommandEvent& event)
-{
-    convert(outputKind::text);
-    event.Skip();
-}
-
-void mainDialogBox::convertHTMLClick(wxCommandEvent& event)
-{
-    convert(outputKind::html);
-    event.Skip();
 }
 
 // ----------------------------------------------------------------------------
@@ -728,11 +345,10 @@ void mainDialogBox::openGradient(const wxString& path)
         return;
     }
     for (const auto& [ramp, name] : {std::pair{&ramps.light, _("light")}, std::pair{&ramps.dark, _("dark")}}) {
-        const wxString control = controlCharacterIn(*ramp);
-        if (!control.empty()) {
+        if (const auto control = firstControlCharacterName(*ramp)) {
             wxLogError(_("The %s ramp in '%s' holds a control character (%s), which a ramp can't hold. The ramps "
                          "were left as they were."),
-                       name, readableName(path), control);
+                       name, readableName(path), *control);
             return;
         }
     }
@@ -760,9 +376,9 @@ void mainDialogBox::openFiles(const wxArrayString& paths)
     const bool started = !loading();
     openPicture(*picture);
     if (several && started)
-        pendingLoad->noteAfter = wxString::Format(
+        noteAfterLoad(wxString::Format(
             _("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
-            readableName(*picture));
+            readableName(*picture)));
 }
 
 void mainDialogBox::keyPressed(wxKeyEvent& event)

@@ -27,6 +27,14 @@
 // The folder of the fixed output files: the variable "temp", else "/tmp/".
 wxString temp_dir();
 
+// The file a chooser was answered with. After a real choice only the
+// chooser's own path is right: a path typed into its location bar, or a file
+// picked from "Recent", lies outside the folder it shows, which is what
+// GetDirectory gives. A dialog answered without being shown (a test hook)
+// leaves that path empty for a while on GTK, but then the folder and name are
+// filled at once.
+wxString chosenPath(const wxFileDialog& dialog);
+
 class mainDialogBox : public wxDialog {
 public:
     mainDialogBox(wxWindow* parent, wxWindowID id = 1, const wxString& title = wxT("Tessarine 2 main1"),
@@ -84,6 +92,8 @@ private:
     void finishLoad(unsigned number);
     // Stops the load under way, if any, and leaves the dialog as before it.
     void cancelLoad();
+    // Said once the picture under way arrives, after its own message.
+    void noteAfterLoad(const wxString& note);
     void showLoading(bool busy);
     void showLoadedPicture();
     void renderPreview();

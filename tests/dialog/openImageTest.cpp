@@ -1,37 +1,14 @@
 // Open Image through the real button and file dialog: every writable format,
 // the thumbnail, the reset of cutoffs, slider and size fields, the comma
-// locale, Cancel, and files that are no picture; and files dropped onto the
-// dialog, which take the same way.
-#include "dialogFixture.h"
+// locale, Cancel, and files that are no picture.
+#include "openImageFixture.h"
 
-#include "core/rule/intensity.h"
-#include "platform/textBytes.h"
-
-#include <wx/combobox.h>
-#include <wx/dnd.h>
-#include <wx/filedlg.h>
-#include <wx/image.h>
-#include <wx/quantize.h>
-#include <wx/slider.h>
-#include <wx/statbmp.h>
-
-#include <chrono>
 #include <clocale>
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-const char* const lowerText = "Lower Intensity Cutoff";
-const char* const medianText = "Median Intensity";
-const char* const upperText = "Upper Intensity Cutoff";
 
 // A picture whose left half is `left` and right half `right`.
 wxImage halves(int width, int height, const wxColour& left, const wxColour& right)
@@ -42,16 +19,6 @@ wxImage halves(int width, int height, const wxColour& left, const wxColour& righ
             const wxColour& c = x < width / 2 ? left : right;
             image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
         }
-    return image;
-}
-
-// A picture with detail everywhere, so that a cut file misses real data.
-wxImage pattern(int width, int height)
-{
-    wxImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetRGB(x, y, x & 255, y & 255, (x * y) & 255);
     return image;
 }
 
@@ -125,14 +92,6 @@ bool near(const wxColour& a, const wxColour& b, int tolerance)
            std::abs(a.Blue() - b.Blue()) <= tolerance;
 }
 
-std::uint64_t fingerprint(const unsigned char* bytes, std::size_t size)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
 // Switches the whole process locale for one scope.
 class localeScope {
 public:
@@ -148,80 +107,6 @@ private:
 };
 
 } // namespace
-
-class openImageTest : public dialogTest {
-protected:
-    wxImage thumbnail() const { return control<wxStaticBitmap>(1012)->GetBitmap().ConvertToImage(); }
-    wxSlider* slider() const { return control<wxSlider>(1014); }
-
-    // Chooses a filter entry as the user does.
-    void chooseFilter(const char* entry)
-    {
-        wxComboBox* filter = control<wxComboBox>(1042);
-        ASSERT_TRUE(filter->SetStringSelection(entry));
-        wxCommandEvent changed(wxEVT_TEXT, 1042);
-        changed.SetEventObject(filter);
-        changed.SetString(entry);
-        filter->GetEventHandler()->ProcessEvent(changed);
-    }
-
-    // Moves the slider to `value` for the named cutoff and lets the idle pass
-    // take it.
-    void setCutoff(const char* entry, int value)
-    {
-        chooseFilter(entry);
-        slider()->SetValue(value);
-        idle();
-    }
-
-    // Cutoffs and sizes the user set after a load.
-    void changeEverything()
-    {
-        setCutoff(lowerText, 20);
-        setCutoff(upperText, 200);
-        setCutoff(medianText, 150);
-        field(1056)->SetValue("33");
-        field(1059)->SetValue("12.5");
-        const cutoffSet now = dialog->cutoffs();
-        ASSERT_EQ(now.lower, 20);
-        ASSERT_EQ(now.median, 150);
-        ASSERT_EQ(now.upper, 200);
-    }
-
-    // Everything a load may change, as one comparable text.
-    std::string state() const
-    {
-        std::ostringstream out;
-        const wxImage& picture = dialog->picture();
-        if (picture.IsOk())
-            out << "picture " << picture.GetWidth() << "x" << picture.GetHeight() << " #"
-                << fingerprint(picture.GetData(), std::size_t(picture.GetWidth()) * picture.GetHeight() * 3)
-                << "\n";
-        else
-            out << "no picture\n";
-        const wxImage thumb = thumbnail();
-        out << "thumbnail " << thumb.GetWidth() << "x" << thumb.GetHeight() << " #"
-            << fingerprint(thumb.GetData(), std::size_t(thumb.GetWidth()) * thumb.GetHeight() * 3) << "\n";
-        const cutoffSet c = dialog->cutoffs();
-        out << "cutoffs " << c.lower << " " << c.median << " " << c.upper << ", slider " << slider()->GetValue()
-            << ", guard " << dialog->sizeGuard() << "\n";
-        for (int id : {1056, 1057, 1058, 1059, 1044})
-            out << "field " << id << " '" << text(id) << "'\n";
-        return out.str();
-    }
-
-    std::string writePicture(const wxImage& image, const std::string& name, wxBitmapType type)
-    {
-        const std::string path = folder + "/" + name;
-        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), type)) << name;
-        return path;
-    }
-
-    void cancelOpenImage(const std::string& path)
-    {
-        wxTEST_DIALOG(click(1010), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path), wxID_CANCEL));
-    }
-};
 
 TEST_F(openImageTest, everyWritableFormatLoadsThroughTheButton)
 {
@@ -541,238 +426,4 @@ TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
     EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 20));
     EXPECT_EQ(text(1058), "40.000000");
     EXPECT_TRUE(log->messages.empty()) << log->all();
-}
-
-// ----------------------------------------------------------------------------
-// files dropped onto the dialog
-// ----------------------------------------------------------------------------
-
-class dropTest : public openImageTest {
-protected:
-    // Drops `paths` through the dialog's own drop target, as GTK hands over a
-    // drop, and lets the deferred handling run.
-    void drop(const std::vector<std::string>& paths)
-    {
-        auto* target = dynamic_cast<wxFileDropTarget*>(dialog->GetDropTarget());
-        ASSERT_NE(target, nullptr) << "the dialog takes no dropped files";
-        wxArrayString files;
-        for (const std::string& path : paths)
-            files.Add(argumentText(path.c_str()));
-        EXPECT_TRUE(target->OnDropFiles(10, 10, files));
-        wxTheApp->ProcessPendingEvents();
-        EXPECT_TRUE(waitForLoad());
-        idle();
-    }
-    std::string ramps() const { return text(1041) + " | " + text(1040); }
-};
-
-TEST_F(dropTest, aDroppedPictureOpensAsOpenImageOpensIt)
-{
-    openDialog();
-    const std::string first = writePicture(pattern(64, 48), "first.png", wxBITMAP_TYPE_PNG);
-    const std::string second = writePicture(pattern(30, 70), "second.png", wxBITMAP_TYPE_PNG);
-    openImage(second);
-    const std::string chosen = state();
-    openImage(first);
-    changeEverything();
-
-    drop({second});
-    EXPECT_EQ(state(), chosen);
-    EXPECT_TRUE(log->messages.empty()) << log->all();
-}
-
-TEST_F(dropTest, aDroppedFileThatIsNoPictureChangesNothingAndIsReported)
-{
-    openDialog();
-    loadPicture(pattern(64, 48));
-    changeEverything();
-    const std::string before = state() + ramps();
-    const std::string png = readFileBytes(folder + "/picture.png");
-    writeFileBytes(folder + "/cut.png", png.substr(0, png.size() / 2));
-    for (const char* name : {"cut.png", "missing.png"}) {
-        SCOPED_TRACE(name);
-        log->messages.clear();
-        drop({folder + "/" + name});
-        EXPECT_EQ(state() + ramps(), before);
-        ASSERT_EQ(log->messages.size(), 1u) << log->all();
-        EXPECT_NE(log->all().find(name), std::string::npos) << log->all();
-    }
-}
-
-TEST_F(dropTest, aDroppedGradientFileLoadsTheRamps)
-{
-    openDialog();
-    loadPicture(pattern(64, 48));
-    const std::string picture = state();
-    writeFileBytes(folder + "/ramps.txt", "#GRADIENT_FILE\r\nab\r\ncd");
-    drop({folder + "/ramps.txt"});
-    EXPECT_EQ(ramps(), "ab | cd");
-    EXPECT_EQ(state(), picture);
-    EXPECT_TRUE(log->messages.empty()) << log->all();
-}
-
-TEST_F(dropTest, ofSeveralDroppedFilesTheFirstPictureOpensAndTheRestIsNamed)
-{
-    openDialog();
-    const std::string gradient = folder + "/ramps.txt";
-    writeFileBytes(gradient, "#GRADIENT_FILE\nab\ncd");
-    const std::string first = writePicture(pattern(30, 70), "first.png", wxBITMAP_TYPE_PNG);
-    const std::string second = writePicture(pattern(64, 48), "second.png", wxBITMAP_TYPE_PNG);
-    const std::string ownRamps = ramps();
-
-    drop({gradient, first, second});
-    EXPECT_EQ(dialog->picture().GetSize(), wxSize(30, 70));
-    EXPECT_EQ(ramps(), ownRamps) << "a gradient file among pictures is not loaded";
-    ASSERT_EQ(log->messages.size(), 1u) << log->all();
-    EXPECT_NE(log->all().find("3 files"), std::string::npos) << log->all();
-    EXPECT_NE(log->all().find("first.png"), std::string::npos) << log->all();
-
-    log->messages.clear();
-    drop({gradient, gradient});
-    EXPECT_EQ(ramps(), "ab | cd") << "gradient files alone: the first is loaded";
-    EXPECT_EQ(log->messages.size(), 1u) << log->all();
-}
-
-// ----------------------------------------------------------------------------
-// a picture that takes long to decode
-// ----------------------------------------------------------------------------
-
-// The dialog's decoder made slow or hung by a script in its place: the dialog
-// must go on answering, show that it is busy, and drop the load on Escape or
-// a close request.
-class slowLoadTest : public dropTest {
-protected:
-    void TearDown() override
-    {
-        dropTest::TearDown();
-        setenv("TESSARINE_DECODER", realDecoder.c_str(), 1);
-    }
-    // Decoders started from now on wait a second before they decode: the
-    // decoder's test build under the name that asks for it.
-    void useSlowDecoder() { useDecoderNamed(TESSARINE_ESCAPE_DECODER_PATH, "slow"); }
-    // Decoders started from now on never answer: the stand-in decoder.
-    void useHungDecoder() { useDecoderNamed(TESSARINE_STAND_IN_PATH, "hangs"); }
-    // The hung decoders of this process that still run.
-    static std::vector<pid_t> hungDecoders()
-    {
-        std::vector<pid_t> found;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string stat = readFileBytes(entry.path().string() + "/stat");
-            // pid (name) state parent ...
-            std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 1)));
-            char state = 0;
-            long parent = 0;
-            if (stat.find("(hangs)") != std::string::npos && fields >> state >> parent && parent == getpid() &&
-                state != 'Z')
-                found.push_back(pid_t(std::stol(entry.path().filename().string())));
-        }
-        return found;
-    }
-
-    void pressEscape()
-    {
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
-        key.m_keyCode = WXK_ESCAPE;
-        key.SetEventObject(dialog);
-        dialog->GetEventHandler()->ProcessEvent(key);
-    }
-    // The buttons a load disables, and the busy cursor.
-    std::string busyState() const
-    {
-        std::string out = wxIsBusy() ? "busy" : "idle";
-        for (int id : {1010, 1062, 1061})
-            out += wxWindow::FindWindowById(id, dialog)->IsEnabled() ? " on" : " off";
-        return out;
-    }
-    // Still loading a while after the load started, as a slow decoder is.
-    void letTheLoadRun()
-    {
-        for (int pass = 0; pass < 20; ++pass) {
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-    }
-
-    const std::string realDecoder = std::getenv("TESSARINE_DECODER");
-
-private:
-    void useDecoderNamed(const std::string& program, const std::string& name)
-    {
-        const std::string link = folder + "/" + name;
-        symlink(program.c_str(), link.c_str());
-        setenv("TESSARINE_DECODER", link.c_str(), 1);
-    }
-};
-
-TEST_F(slowLoadTest, aSlowPictureArrivesAsAQuickOneWhileTheDialogAnswers)
-{
-    openDialog();
-    const std::string path = writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG);
-    const std::string other = writePicture(pattern(30, 70), "other.png", wxBITMAP_TYPE_PNG);
-    const std::string idle = busyState();
-    openImage(path);
-    const std::string quick = state();
-    closeDialog();
-
-    useSlowDecoder();
-    openDialog();
-    const std::string before = state();
-    startOpenImage(path);
-    letTheLoadRun();
-    ASSERT_TRUE(dialog->loading()) << "the decoder waits a second";
-    EXPECT_EQ(busyState(), "busy off off off");
-    EXPECT_EQ(state(), before) << "nothing shows before the picture arrives";
-    // No second picture while the first is on its way: a drop is refused.
-    drop({other});
-    EXPECT_EQ(state(), quick);
-    EXPECT_EQ(busyState(), idle);
-    ASSERT_EQ(log->messages.size(), 1u) << log->all();
-    EXPECT_NE(log->all().find("still being loaded"), std::string::npos) << log->all();
-}
-
-TEST_F(slowLoadTest, escapeStopsTheLoadAndLeavesTheDialogAsItWas)
-{
-    useHungDecoder();
-    openDialog();
-    field(1041)->SetValue("light ramp");
-    field(1056)->SetValue("33");
-    const std::string before = state() + ramps() + busyState();
-
-    startOpenImage(writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG));
-    letTheLoadRun();
-    ASSERT_TRUE(dialog->loading());
-    pressEscape();
-    EXPECT_FALSE(dialog->loading());
-    wxTheApp->Yield(true);
-    EXPECT_EQ(state() + ramps() + busyState(), before);
-    EXPECT_TRUE(log->messages.empty()) << log->all();
-
-    // The next load gets a decoder of its own.
-    setenv("TESSARINE_DECODER", realDecoder.c_str(), 1);
-    openImage(folder + "/picture.png");
-    EXPECT_EQ(dialog->picture().GetSize(), wxSize(64, 48));
-    EXPECT_TRUE(log->messages.empty()) << log->all();
-}
-
-TEST_F(slowLoadTest, aCloseRequestDuringALoadEndsTheDialogAndItsDecoderAtOnce)
-{
-    useHungDecoder();
-    openDialog();
-    field(1041)->SetValue("kept ramp");
-    startOpenImage(writePicture(pattern(64, 48), "picture.png", wxBITMAP_TYPE_PNG));
-    letTheLoadRun();
-    ASSERT_TRUE(dialog->loading());
-    std::vector<pid_t> decoders;
-    for (int pass = 0; pass < 1000 && decoders.empty(); ++pass) {
-        wxMilliSleep(10);
-        decoders = hungDecoders();
-    }
-    ASSERT_EQ(decoders.size(), 1u) << "the decoder did not start";
-
-    const auto asked = std::chrono::steady_clock::now();
-    closeDialog();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
-    EXPECT_NE(configText().find("kept ramp"), std::string::npos) << configText();
-    EXPECT_FALSE(wxIsBusy());
-    EXPECT_TRUE(hungDecoders().empty()) << "the decoder lives on";
 }

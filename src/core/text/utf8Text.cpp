@@ -97,6 +97,14 @@ std::string controlCharacterName(char32_t control)
     return name;
 }
 
+std::optional<std::string> firstControlCharacterName(std::string_view text)
+{
+    const std::size_t at = findControlCharacter(text);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return controlCharacterName(static_cast<unsigned char>(text[at]));
+}
+
 std::string escapeControlCharacters(std::string_view text)
 {
     std::string shown;

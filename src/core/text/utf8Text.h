@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ std::size_t findControlCharacter(std::string_view text);
 // How a control character is shown, as `cat -v` shows it: "^[" for ESC,
 // "^?" for DEL, "M-^[" for the C1 character U+009B.
 std::string controlCharacterName(char32_t control);
+
+// The name of the text's first control character (as findControlCharacter
+// finds it, as controlCharacterName shows it), or nothing when it holds none:
+// what each front end needs to word its refusal of a ramp.
+std::optional<std::string> firstControlCharacterName(std::string_view text);
 
 // The text with every control character (C0, DEL, and the C1 characters
 // U+0080 to U+009F, which some terminals obey too) shown as

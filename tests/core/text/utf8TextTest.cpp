@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,26 @@ TEST(utf8Text, controlCharactersFoundInRamps)
     };
     for (const auto& [text, at] : cases)
         EXPECT_EQ(findControlCharacter(text), at) << text;
+}
+
+// The name each front end puts in its refusal of a ramp: the first control
+// character only, named as `cat -v` names it.
+TEST(utf8Text, firstControlCharacterNamedForRefusals)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"", std::nullopt},
+        {"*+~-. \xE2\x96\x88", std::nullopt},
+        {"\xC2\x9B", std::nullopt}, // C1 is left to the ramp, as findControlCharacter leaves it
+        {"ab\x1B[2J\x07", "^["},     // the first one named, not the last
+        {"\x07", "^G"},
+        {"line\r\n", "^M"},
+        {"a\tb", "^I"},
+        {"ab\x7F", "^?"},
+        {std::string("a\0b", 3), "^@"},
+        {"\x1F", "^_"},
+    };
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(firstControlCharacterName(text), name) << text;
 }
 
 TEST(utf8Text, controlCharactersEscapedAsCatShowsThem)

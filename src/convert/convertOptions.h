@@ -1,0 +1,17 @@
+// tessarine-convert's command line: its options, the --help they make, and
+// the parser's verdict.
+#pragma once
+
+#include <wx/cmdline.h>
+
+#include <optional>
+
+enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
+
+// Gives the parser every option of the converter, its logo and examples.
+void describeOptions(wxCmdLineParser& parser);
+
+// The parser's verdict as an exit code, or nothing to go on; help goes to
+// standard output, where it can be paged, and a command line that cannot be
+// read gets one line of ours on standard error.
+std::optional<int> parseCommandLine(wxCmdLineParser& parser);
