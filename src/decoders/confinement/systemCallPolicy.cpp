@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/sched.h>
+#include <sys/prctl.h>
 #include <seccomp.h>
 #include <unistd.h>
 
@@ -41,14 +42,26 @@ const int runtimeCalls[] = {
 // Calls the libraries make only to find things out, whose failure they take
 // in their stride: they get EPERM instead of killing the decoder. openat:
 // the C library's sysconf reads /sys and /proc for the number of processors,
-// and a codec may look for its settings; the affinity and sysinfo calls:
-// processor and memory counts for sizing thread pools (the toolkit's image
-// asks sysinfo); clone3: the C library tries it first for a thread and falls
-// back to clone.
+// and a codec may look for its settings (with Landlock, openat to read is
+// allowed instead, below); the affinity and sysinfo calls: processor and
+// memory counts for sizing thread pools (the toolkit's image asks sysinfo);
+// getpeername: GLib asks whether standard error is the journal's socket
+// before it prints a warning.
 const int probedCalls[] = {
-    SCMP_SYS(open),  SCMP_SYS(openat),   SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo),
-    SCMP_SYS(clone3), SCMP_SYS(readlink), SCMP_SYS(access),            SCMP_SYS(faccessat), SCMP_SYS(uname),
+    SCMP_SYS(open),  SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo), SCMP_SYS(readlink),
+    SCMP_SYS(uname), SCMP_SYS(getpeername),
 };
+
+// Whether a file may be read: cairo asks before it loads a font, and takes a
+// refusal for a missing font. With Landlock they answer (they tell whether a
+// file exists, nothing of what is in it); without, they get EPERM.
+const int accessCalls[] = {SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)};
+
+// The C library starts a thread with clone3 first, whose flags sit in memory
+// where a filter cannot look, and falls back to clone (allowed for threads
+// only, below) when the kernel says it has no clone3; any other error fails
+// the thread, and libheif's HEVC decoder then waits for it forever.
+const int absentCalls[] = {SCMP_SYS(clone3)};
 
 // The toolkit's file stream asks whether the picture's descriptor is a
 // terminal before each read (TCGETS): it gets the answer a file gives.
@@ -90,14 +103,41 @@ bool addNarrowCalls(scmp_filter_ctx filter)
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 0) == 0 &&
         // abort() signals only this process.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, own)) == 0 &&
+        // A thread naming itself (GLib names the threads it starts: Pango's
+        // font set-up for the text of an SVG).
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)) == 0 &&
         // A thread, never a process.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                          SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
 }
 
+// openat: to read only, and only where Landlock leaves nothing to read but
+// the fonts, which Pango opens as it draws the text of an SVG. Opening to
+// write, or any open without Landlock, gets EPERM.
+bool addFileReading(scmp_filter_ctx filter, bool filesConfined)
+{
+    if (!filesConfined)
+        return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 0) == 0 &&
+               addAll(filter, SCMP_ACT_ERRNO(EPERM), accessCalls);
+    if (!addAll(filter, SCMP_ACT_ALLOW, accessCalls))
+        return false;
+    // A rule for every call would override the conditional ones, so each way
+    // of writing has its own.
+    const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
+    const struct {
+        scmp_datum_t mask, value;
+    } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
+                  {O_APPEND, O_APPEND}};
+    for (const auto& write : writes)
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 1,
+                             SCMP_A2(SCMP_CMP_MASKED_EQ, write.mask, write.value)) != 0)
+            return false;
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+}
+
 } // namespace
 
-bool installSystemCallPolicy()
+bool installSystemCallPolicy(bool filesConfined)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter)
@@ -109,7 +149,8 @@ bool installSystemCallPolicy()
             seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
 #endif
     built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
-            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls);
+            addAll(filter, SCMP_ACT_ERRNO(ENOSYS), absentCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls) && addFileReading(filter, filesConfined);
     const bool installed = built && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return installed;
