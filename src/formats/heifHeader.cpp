@@ -2,14 +2,15 @@
 // by its ispe property, which sits in meta > iprp > ipco. The largest one
 // bounds what the decoder holds: the colour image and its alpha share a size,
 // and tiles and thumbnails are no larger than the image they belong to. The
-// size told is the primary item's (pitm) as shown: its rotation (irot),
-// found through the item's property associations (ipma), may swap its sides.
+// size told is the primary item's (pitm) as shown: its properties, in the
+// order its associations (ipma) list them, size it (ispe) and may turn it a
+// quarter (irot), as libheif reads them. (libheif writes a turned picture's
+// ispe after its irot, holding the turned size.)
 // A file without item properties but with a track (a sequence with no still
 // image) is left to the library's own size limit. The walk visits a bounded
 // number of boxes, each inside its container.
 
 #include "formats/formatChecks.h"
-#include "formats/pictureOrientation.h"
 
 namespace headerChecks {
 
@@ -81,9 +82,15 @@ struct imageSize {
 
 // What the meta box says of the pictures in the file.
 struct heifPictures {
-    imageSize largest;               // the largest ispe of all
-    imageSize primary;               // the primary item's ispe
-    pictureOrientation primaryTurn = pictureOrientation::upright;
+    imageSize largest; // the largest ispe of all
+    imageSize primary; // the primary item's size as shown
+};
+
+// A property of the primary item that sizes or turns it.
+struct shapingProperty {
+    std::uint32_t index = 0;
+    imageSize size;          // of an ispe
+    bool quarterTurn = false; // an irot of one or three quarters
 };
 
 // Properties are numbered from 1 in ipco; an association names at most 255 of
@@ -154,6 +161,23 @@ std::string readSpatialExtent(byteSource& source, const isoBox& property, imageS
     return emptySide(size.width, size.height);
 }
 
+// The primary item's size after its sizing and turning properties, taken
+// in the order of its associations.
+imageSize shownSize(const itemProperties& primary, const std::vector<shapingProperty>& shaping)
+{
+    imageSize size;
+    for (const std::uint32_t index : primary.indices)
+        for (const shapingProperty& property : shaping) {
+            if (property.index != index)
+                continue;
+            if (property.size.known && !size.known)
+                size = property.size;
+            else if (property.quarterTurn)
+                std::swap(size.width, size.height);
+        }
+    return size;
+}
+
 bool isPrimaryProperty(const itemProperties& primary, std::uint32_t index)
 {
     return std::find(primary.indices.begin(), primary.indices.end(), index) != primary.indices.end();
@@ -182,8 +206,7 @@ std::string picturesOf(byteSource& source, isoBoxWalk& walk, const isoBox& meta,
         problem = associationsOf(source, ipma, primaryItem, primary);
     if (!problem.empty())
         return problem;
-    unsigned quarterTurns = 0, mirrorMode = 0;
-    bool mirrored = false;
+    std::vector<shapingProperty> shaping; // at most one per association of the primary item
     isoBox property;
     std::uint32_t index = 0;
     for (std::uint64_t at = container.data; at < container.end; at = property.end) {
@@ -200,35 +223,36 @@ std::string picturesOf(byteSource& source, isoBoxWalk& walk, const isoBox& meta,
                 || saturatingProduct(size.width, size.height)
                     > saturatingProduct(pictures.largest.width, pictures.largest.height))
                 pictures.largest = size;
-            if (ofPrimary && !pictures.primary.known)
-                pictures.primary = size;
-        } else if (ofPrimary && (isChunk(property.type, "irot") || isChunk(property.type, "imir"))) {
+            if (ofPrimary)
+                shaping.push_back({index, size, false});
+        } else if (ofPrimary && isChunk(property.type, "irot")) {
             byte setting = 0;
             if (property.end == property.data || !readExact(source, property.data, &setting, 1))
-                return "a rotation or mirror property is cut short";
-            if (isChunk(property.type, "irot"))
-                quarterTurns = setting & 3u;
-            else
-                mirrored = true, mirrorMode = setting & 1u;
+                return "a rotation property (irot) is cut short";
+            shaping.push_back({index, {}, (setting & 1u) != 0});
         }
     }
-    pictures.primaryTurn = heifOrientation(quarterTurns, mirrored, mirrorMode);
+    pictures.primary = shownSize(primary, shaping);
     return {};
 }
 
-// The size to check: the largest picture, told as the primary item is shown
-// when that is the largest.
+// The size told is the primary item's as shown; the limit holds for it and
+// for the largest picture of the file (a tile of a grid may be larger than
+// the cropped picture it makes up).
 headerVerdict sizedVerdict(const heifPictures& pictures, std::uint64_t maxPixels)
 {
     const imageSize& primary = pictures.primary;
     const imageSize& largest = pictures.largest;
-    if (primary.known
-        && saturatingProduct(primary.width, primary.height) >= saturatingProduct(largest.width, largest.height)) {
-        const bool sideways = swapsSides(pictures.primaryTurn);
-        return singlePicture(sideways ? primary.height : primary.width, sideways ? primary.width : primary.height,
-                             maxPixels);
+    if (!primary.known)
+        return singlePicture(largest.width, largest.height, maxPixels);
+    headerVerdict shown = singlePicture(primary.width, primary.height, maxPixels);
+    const headerVerdict all = singlePicture(largest.width, largest.height, maxPixels);
+    if (shown.verdict == headerVerdict::kind::fine && all.verdict != headerVerdict::kind::fine) {
+        shown.verdict = all.verdict;
+        shown.reason = all.reason;
     }
-    return singlePicture(largest.width, largest.height, maxPixels);
+    shown.pixels = std::max(shown.pixels, all.pixels);
+    return shown;
 }
 
 } // namespace

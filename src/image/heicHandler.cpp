@@ -33,7 +33,9 @@ struct heifOptionsDeleter {
 
 bool heifFailed(const char* what, const heif_error& error)
 {
-    wxLogError(_("the HEIC %s (libheif: %s)"), what, error.message ? error.message : "");
+    wxString detail = wxString::FromUTF8(error.message ? error.message : "");
+    detail.Trim(); // libheif ends some messages with a line break
+    wxLogError(_("the HEIC %s (libheif: %s)"), what, detail);
     return false;
 }
 

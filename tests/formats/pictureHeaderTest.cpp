@@ -444,9 +444,10 @@ TEST(pictureHeader, readsTheSizeOfEachFormat)
     expectCases(cases);
 }
 
-// The size told is the primary item's as shown: a quarter turn (irot)
-// swaps its sides, whatever else is tied to it, in whatever order; a half
-// turn, a mirror, or a turn tied to another item does not.
+// The size told is the primary item's as shown: its properties in the order
+// of its associations size it (ispe) and turn it (irot), as libheif reads
+// them; a quarter turn swaps the sides of the size before it, a half turn, a
+// mirror, or a turn tied to another item does not.
 TEST(pictureHeader, heifSizesAreTheUprightPrimaryPictures)
 {
     const std::string turnedItem = associations(1, {1, 2});
@@ -455,6 +456,8 @@ TEST(pictureHeader, heifSizesAreTheUprightPrimaryPictures)
             kind::fine, 48, 64},
         {"HEIC turned three quarters and mirrored", pictureFormat::heic,
             heif(heicBrands, ispe(64, 48) + imir(1) + irot(3), "", associations(1, {1, 3, 2})), kind::fine, 48, 64},
+        {"HEIC whose size follows its turn (as libheif writes it)", pictureFormat::heic,
+            heif(heicBrands, irot(1) + ispe(48, 64), "", associations(1, {1, 2})), kind::fine, 48, 64},
         {"HEIC turned half", pictureFormat::heic, heif(heicBrands, ispe(64, 48) + irot(2), "", turnedItem),
             kind::fine, 64, 48},
         {"AVIF mirrored", pictureFormat::avif, heif(avifBrands, ispe(64, 48) + imir(0), "", turnedItem), kind::fine,
@@ -471,7 +474,7 @@ TEST(pictureHeader, heifSizesAreTheUprightPrimaryPictures)
             heif(heicBrands, ispe(64, 48), "", fullBox("ipma", be32(1) + be16(1) + bytes({2, 1}))), kind::malformed,
             0, 0, "associations (ipma) are cut short"},
         {"HEIC with an empty rotation", pictureFormat::heic, heif(heicBrands, ispe(64, 48) + box("irot", ""), "",
-            turnedItem), kind::malformed, 0, 0, "rotation or mirror property is cut short"},
+            turnedItem), kind::malformed, 0, 0, "rotation property (irot) is cut short"},
     };
     expectCases(cases);
 }

@@ -3,6 +3,7 @@
 // file is one failed picture with its own message. The pictures are encoded
 // losslessly here, with the libraries' own encoders.
 
+#include "handlerTestSupport.h"
 #include "image/pictureHandlers.h"
 #include "loader/pictureLoader.h"
 
@@ -23,26 +24,10 @@
 
 namespace {
 
-struct rgbaPicture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+using namespace handlerTests;
 
-// Ramps, stripes and a few hard edges; `alphaOf` gives each pixel's alpha.
-rgbaPicture rgbaPattern(int width, int height, const std::function<int(int x, int y)>& alphaOf)
-{
-    rgbaPicture picture{width, height, {}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.rgba.insert(picture.rgba.end(), {(unsigned char)(x * 255 / (width - 1)),
-                                                     (unsigned char)(((x / 3 + y) % 2) * 200 + (y & 31)),
-                                                     (unsigned char)((x * x + y * 7) / 5), (unsigned char)alphaOf(x, y)});
-    return picture;
-}
+class webpAvifLoadTest : public pictureFolderTest {};
 
-int opaque(int, int) { return 255; }
-int cutOut(int x, int y) { return (x + y) % 5 == 0 ? 0 : 255; }   // only 0 and 255
-int graded(int x, int y) { return (x * 29 + y * 11) % 256; }      // every level, 0 included
 
 std::string webpOf(const rgbaPicture& picture)
 {
@@ -100,8 +85,13 @@ std::string animatedWebpOf(const rgbaPicture& first, const rgbaPicture& second)
 
 // Lossless AVIF: 4:4:4 with the identity matrix at full range keeps every
 // 8-bit value; the alpha plane is lossless too. Empty when this libavif
-// cannot encode.
-std::string avifOf(const rgbaPicture& picture)
+// cannot encode. A rotation (irot, quarter turns anticlockwise) and a mirror
+// (imir, 0 top and bottom, 1 left and right) go into the file when asked.
+struct avifTransform {
+    int quarterTurns = -1, mirrorMode = -1; // -1: none
+};
+
+std::string avifOf(const rgbaPicture& picture, avifTransform transform = {})
 {
     if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
         return {};
@@ -115,6 +105,14 @@ std::string avifOf(const rgbaPicture& picture)
     rgb.pixels = const_cast<uint8_t*>(picture.rgba.data());
     rgb.rowBytes = uint32_t(4 * picture.width);
     EXPECT_EQ(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
+    if (transform.quarterTurns >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IROT;
+        image->irot.angle = std::uint8_t(transform.quarterTurns);
+    }
+    if (transform.mirrorMode >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IMIR;
+        image->imir.mode = std::uint8_t(transform.mirrorMode);
+    }
     avifEncoder* encoder = avifEncoderCreate();
     encoder->maxThreads = 1;
     encoder->speed = AVIF_SPEED_FASTEST;
@@ -126,22 +124,6 @@ std::string avifOf(const rgbaPicture& picture)
     avifRWDataFree(&output);
     avifEncoderDestroy(encoder);
     avifImageDestroy(image);
-    return bytes;
-}
-
-// The same pixels as the toolkit writes them into a PNG.
-std::string pngOf(const rgbaPicture& picture)
-{
-    wxImage image(picture.width, picture.height, false);
-    image.SetAlpha();
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        std::copy(&picture.rgba[4 * i], &picture.rgba[4 * i + 3], image.GetData() + 3 * i);
-        image.GetAlpha()[i] = picture.rgba[4 * i + 3];
-    }
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -182,45 +164,6 @@ std::string damaged(std::string bytes, std::size_t from)
     return bytes;
 }
 
-class webpAvifLoadTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/webpAvifTestXXXXXX";
-        folder = mkdtemp(name);
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    loadResult load(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return loader.load(path);
-    }
-
-    std::string folder;
-    pictureLoader loader;
-};
-
-// Where two byte runs first differ, or -1.
-long firstDifference(const unsigned char* got, const unsigned char* expected, std::size_t count)
-{
-    const auto at = std::mismatch(got, got + count, expected);
-    return at.first == got + count ? -1 : long(at.first - got);
-}
-
-void expectSamePicture(const wxImage& got, const wxImage& expected)
-{
-    ASSERT_EQ(got.GetSize(), expected.GetSize());
-    const std::size_t pixels = std::size_t(got.GetWidth()) * std::size_t(got.GetHeight());
-    EXPECT_EQ(firstDifference(got.GetData(), expected.GetData(), 3 * pixels), -1) << "colour byte";
-    ASSERT_EQ(got.HasAlpha(), expected.HasAlpha());
-    if (got.HasAlpha()) {
-        EXPECT_EQ(firstDifference(got.GetAlpha(), expected.GetAlpha(), pixels), -1) << "alpha of pixel";
-    }
-    EXPECT_EQ(got.HasMask(), expected.HasMask());
-}
-
 TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
 {
     const struct {
@@ -244,6 +187,45 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
             ASSERT_EQ(int(got.status), int(loadStatus::loaded)) << describeLoadFailure(got, file.name);
             expectSamePicture(got.picture, png.picture);
         }
+    }
+}
+
+// libavif reads the rotation and mirror and leaves them to us: the picture
+// is shown turned, then mirrored, as the file asks, and the size the header
+// check tells is the upright one.
+TEST_F(webpAvifLoadTest, aTurnedAvifIsShownUpright)
+{
+    const std::vector<std::string> stored = {"ABC", "DEF"};
+    const struct {
+        const char* name;
+        avifTransform transform;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a quarter turn anticlockwise", {1, -1}, {"CF", "BE", "AD"}},
+        {"half a turn", {2, -1}, {"FED", "CBA"}},
+        {"three quarters", {3, -1}, {"DA", "EB", "FC"}},
+        {"left and right mirrored", {-1, 1}, {"CBA", "FED"}},
+        {"top and bottom mirrored", {-1, 0}, {"DEF", "ABC"}},
+        {"a quarter turn, then left and right mirrored", {1, 1}, {"FC", "EB", "DA"}},
+        {"a quarter turn, then top and bottom mirrored", {1, 0}, {"AD", "BE", "CF"}},
+        {"half a turn, then left and right mirrored", {2, 1}, {"DEF", "ABC"}},
+        {"three quarters, then top and bottom mirrored", {3, 0}, {"FC", "EB", "DA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string avif = avifOf(blockPicture(stored, 4), c.transform);
+        if (avif.empty())
+            return; // this libavif has no encoder
+        const loadResult expected = load("shown.png", pngOf(blockPicture(c.shown, 4)));
+        const loadResult got = load("turned.avif", avif);
+        ASSERT_EQ(int(got.status), int(loadStatus::loaded)) << describeLoadFailure(got, "turned.avif");
+        expectSamePicture(got.picture, expected.picture);
+        loader.setLimits(loadLimits{12 * 8 - 1});
+        const loadResult refused = load("bomb.avif", avif);
+        loader.setLimits(loadLimits{});
+        EXPECT_EQ(int(refused.status), int(loadStatus::tooLarge));
+        EXPECT_EQ(refused.width, std::uint64_t(c.shown[0].size() * 4));
+        EXPECT_EQ(refused.height, std::uint64_t(c.shown.size() * 4));
     }
 }
 
