@@ -86,6 +86,27 @@ protected:
         return loader.load(path);
     }
 
+    // Each file fails with its status and a message holding its part; the
+    // decoder is still there for `good` after each.
+    struct brokenFile {
+        const char* name;
+        std::string bytes;
+        loadStatus expected;
+        const char* messagePart;
+    };
+    void expectEachFails(const std::vector<brokenFile>& files, const std::string& good)
+    {
+        for (const brokenFile& file : files) {
+            SCOPED_TRACE(file.name);
+            const loadResult result = load(file.name, file.bytes);
+            EXPECT_EQ(int(result.status), int(file.expected));
+            EXPECT_FALSE(result.picture.IsOk());
+            const std::string message(describeLoadFailure(result, file.name).utf8_str());
+            EXPECT_NE(message.find(file.messagePart), std::string::npos) << message;
+            EXPECT_EQ(int(load("good", good).status), int(loadStatus::loaded));
+        }
+    }
+
     std::string folder;
     pictureLoader loader;
 };
@@ -117,6 +138,38 @@ inline void expectSamePicture(const wxImage& got, const wxImage& expected)
         EXPECT_EQ(firstDifference(got.GetAlpha(), expected.GetAlpha(), pixels), -1) << "alpha of pixel";
     }
     EXPECT_EQ(got.HasMask(), expected.HasMask());
+}
+
+// The toolkit finds our handlers by extension and by MIME type (file
+// dialogs and lookups by name), and by content, leaving the stream where it
+// was for the load that follows. `bytes` is a 9 x 7 picture of the format
+// (empty to skip those checks), `other` a file of another format.
+struct handlerLookup {
+    const char* extension;
+    const char* mime;
+    wxBitmapType type;
+    std::string bytes;
+};
+
+inline void expectHandlersFound(const std::vector<handlerLookup>& formats, const std::string& other)
+{
+    for (const handlerLookup& format : formats) {
+        SCOPED_TRACE(format.extension);
+        wxImageHandler* const handler = wxImage::FindHandler(format.type);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(wxImage::FindHandler(format.extension, wxBITMAP_TYPE_ANY), handler);
+        EXPECT_EQ(wxImage::FindHandlerMime(format.mime), handler);
+        if (format.bytes.empty())
+            continue;
+        wxMemoryInputStream stream(format.bytes.data(), format.bytes.size());
+        EXPECT_TRUE(handler->CanRead(stream));
+        EXPECT_EQ(stream.TellI(), 0);
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_ANY));
+        EXPECT_EQ(image.GetSize(), wxSize(9, 7));
+        wxMemoryInputStream otherStream(other.data(), other.size());
+        EXPECT_FALSE(handler->CanRead(otherStream));
+    }
 }
 
 } // namespace handlerTests

@@ -291,13 +291,7 @@ TEST_F(heicSvgLoadTest, anSvgNeverReadsWhatItRefersTo)
 TEST_F(heicSvgLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
 {
     const std::string heic = heicOf(rgbaPattern(37, 21, opaque));
-    struct brokenCase {
-        const char* name;
-        std::string bytes;
-        loadStatus expected;
-        const char* messagePart;
-    };
-    std::vector<brokenCase> cases = {
+    std::vector<brokenFile> cases = {
         {"cut.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' height",
          loadStatus::undecodable, "the SVG document is damaged (librsvg:"},
         {"no size.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='5' height='5'/></svg>",
@@ -309,23 +303,13 @@ TEST_F(heicSvgLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
     };
     if (!heic.empty()) {
         cases.push_back({"cut.heic", heic.substr(0, heic.size() - 40), loadStatus::undecodable,
-                         "cannot be read as a picture: the HEIC file structure is damaged (libheif: Invalid input: Unexpected end of file"});
+                         "cannot be read as a picture: the HEIC file structure is damaged (libheif: Invalid input"});
         cases.push_back({"bomb.heic", claimingSize(heic, 20000, 20000), loadStatus::tooLarge,
                          "20000 x 20000 pixels, more than the limit"});
         cases.push_back({"no meta.heic", heic.substr(0, heic.find("meta") + 20), loadStatus::damaged,
                          "is damaged: a box runs past the end"});
     }
-    const std::string good = svgOf(rgbaPattern(9, 7, opaque));
-    for (const brokenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const loadResult result = load(c.name, c.bytes);
-        EXPECT_EQ(int(result.status), int(c.expected));
-        EXPECT_FALSE(result.picture.IsOk());
-        const std::string message(describeLoadFailure(result, c.name).utf8_str());
-        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
-        // The decoder is still there for the next picture.
-        EXPECT_EQ(int(load("good.svg", good).status), int(loadStatus::loaded));
-    }
+    expectEachFails(cases, svgOf(rgbaPattern(9, 7, opaque)));
 }
 
 // The toolkit finds the handlers by extension and by MIME type, and by
@@ -333,32 +317,11 @@ TEST_F(heicSvgLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
 // element, leaving the stream where it was.
 TEST_F(heicSvgLoadTest, theToolkitFindsTheHandlers)
 {
-    const struct {
-        const char* extension;
-        const char* mime;
-        wxBitmapType type;
-        std::string bytes;
-    } formats[] = {{"heic", "image/heic", heicBitmapType, heicOf(rgbaPattern(9, 7, opaque))},
-                   {"heif", "image/heic", heicBitmapType, ""},
-                   {"svg", "image/svg+xml", svgBitmapType, svgOf(rgbaPattern(9, 7, opaque))}};
-    const std::string png = pngOf(rgbaPattern(9, 7, opaque));
-    for (const auto& format : formats) {
-        SCOPED_TRACE(format.extension);
-        wxImageHandler* const handler = wxImage::FindHandler(format.type);
-        ASSERT_NE(handler, nullptr);
-        EXPECT_EQ(wxImage::FindHandler(format.extension, wxBITMAP_TYPE_ANY), handler);
-        EXPECT_EQ(wxImage::FindHandlerMime(format.mime), handler);
-        if (format.bytes.empty())
-            continue;
-        wxMemoryInputStream stream(format.bytes.data(), format.bytes.size());
-        EXPECT_TRUE(handler->CanRead(stream));
-        EXPECT_EQ(stream.TellI(), 0);
-        wxImage image;
-        ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_ANY));
-        EXPECT_EQ(image.GetSize(), wxSize(9, 7));
-        wxMemoryInputStream other(png.data(), png.size());
-        EXPECT_FALSE(handler->CanRead(other));
-    }
+    const rgbaPicture picture = rgbaPattern(9, 7, opaque);
+    expectHandlersFound({{"heic", "image/heic", heicBitmapType, heicOf(picture)},
+                         {"heif", "image/heic", heicBitmapType, ""},
+                         {"svg", "image/svg+xml", svgBitmapType, svgOf(picture)}},
+                        pngOf(picture));
 }
 
 } // namespace

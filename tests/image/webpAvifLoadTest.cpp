@@ -246,13 +246,7 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
     const rgbaPicture picture = rgbaPattern(37, 21, graded);
     const std::string webp = webpOf(picture);
     const std::string avif = avifOf(picture);
-    struct brokenCase {
-        const char* name;
-        std::string bytes;
-        loadStatus expected;
-        const char* messagePart;
-    };
-    std::vector<brokenCase> cases = {
+    std::vector<brokenFile> cases = {
         {"cut.webp", webp.substr(0, webp.size() / 2), loadStatus::undecodable, "the WebP data is cut short"},
         {"damaged.webp", damaged(webp, 30), loadStatus::undecodable, "the WebP data is damaged"},
         {"bomb.webp", webpCanvasClaiming(webp, 20000, 20000), loadStatus::tooLarge,
@@ -268,50 +262,15 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
         cases.push_back({"no size.avif", avif.substr(0, avif.find("meta") + 20), loadStatus::damaged,
                          "is damaged: a box runs past the end"});
     }
-    const std::string good = webpOf(rgbaPattern(9, 7, opaque));
-    for (const brokenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const loadResult result = load(c.name, c.bytes);
-        EXPECT_EQ(int(result.status), int(c.expected));
-        EXPECT_FALSE(result.picture.IsOk());
-        const std::string message(describeLoadFailure(result, c.name).utf8_str());
-        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
-        // The decoder is still there for the next picture.
-        EXPECT_EQ(int(load("good.webp", good).status), int(loadStatus::loaded));
-    }
+    expectEachFails(cases, webpOf(rgbaPattern(9, 7, opaque)));
 }
 
-// The toolkit finds the handlers by extension and by MIME type (file
-// dialogs and lookups by name), and by signature, leaving the stream where it
-// was for the load that follows.
 TEST_F(webpAvifLoadTest, theToolkitFindsTheHandlers)
 {
     const rgbaPicture picture = rgbaPattern(9, 7, opaque);
-    const struct {
-        const char* extension;
-        const char* mime;
-        wxBitmapType type;
-        std::string bytes;
-    } formats[] = {{"webp", "image/webp", webpBitmapType, webpOf(picture)},
-                   {"avif", "image/avif", avifBitmapType, avifOf(picture)}};
-    for (const auto& format : formats) {
-        SCOPED_TRACE(format.extension);
-        wxImageHandler* const handler = wxImage::FindHandler(format.type);
-        ASSERT_NE(handler, nullptr);
-        EXPECT_EQ(wxImage::FindHandler(format.extension, wxBITMAP_TYPE_ANY), handler);
-        EXPECT_EQ(wxImage::FindHandlerMime(format.mime), handler);
-        if (format.bytes.empty())
-            continue;
-        wxMemoryInputStream stream(format.bytes.data(), format.bytes.size());
-        EXPECT_TRUE(handler->CanRead(stream));
-        EXPECT_EQ(stream.TellI(), 0);
-        wxImage image;
-        ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_ANY));
-        EXPECT_EQ(image.GetSize(), wxSize(9, 7));
-        const std::string png = pngOf(picture);
-        wxMemoryInputStream other(png.data(), png.size());
-        EXPECT_FALSE(handler->CanRead(other));
-    }
+    expectHandlersFound({{"webp", "image/webp", webpBitmapType, webpOf(picture)},
+                         {"avif", "image/avif", avifBitmapType, avifOf(picture)}},
+                        pngOf(picture));
 }
 
 } // namespace
