@@ -14,8 +14,12 @@ namespace {
 
 // What decoding reads from the file system after start-up: the fonts for the
 // text of an SVG, read-only; everything else stays out of reach.
-const char* const readableWhileDecoding[] = {"/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts",
-                                             "/var/cache/fontconfig"};
+const char* const readableWhileDecoding[] = {
+    "/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts", "/var/cache/fontconfig",
+#if defined(TESSARINE_SANITIZE)
+    "/proc", // AddressSanitizer reads the process's memory map as a thread starts
+#endif
+};
 constexpr int readableWhileDecodingCount = int(std::size(readableWhileDecoding));
 
 // The user namespace the loader starts a decoder in gives it every

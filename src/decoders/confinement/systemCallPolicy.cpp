@@ -40,16 +40,18 @@ const int runtimeCalls[] = {
 };
 
 // Calls the libraries make only to find things out, whose failure they take
-// in their stride: they get EPERM instead of killing the decoder. openat:
-// the C library's sysconf reads /sys and /proc for the number of processors,
-// and a codec may look for its settings (with Landlock, openat to read is
-// allowed instead, below); the affinity and sysinfo calls: processor and
+// in their stride: they get EPERM instead of killing the decoder (open and
+// openat, below, as well: the C library's sysconf reads /sys and /proc for
+// the number of processors, and a codec may look for its settings); the
+// affinity and sysinfo calls: processor and
 // memory counts for sizing thread pools (the toolkit's image asks sysinfo);
 // getpeername: GLib asks whether standard error is the journal's socket
 // before it prints a warning.
 const int probedCalls[] = {
-    SCMP_SYS(open),  SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo), SCMP_SYS(readlink),
-    SCMP_SYS(uname), SCMP_SYS(getpeername),
+#if !defined(TESSARINE_SANITIZE)
+    SCMP_SYS(sched_getaffinity),
+#endif
+    SCMP_SYS(sysinfo), SCMP_SYS(readlink), SCMP_SYS(uname), SCMP_SYS(getpeername),
 };
 
 // Whether a file may be read: cairo asks before it loads a font, and takes a
@@ -72,9 +74,12 @@ const int terminalCalls[] = {SCMP_SYS(ioctl)};
 // read by writing it to a pipe of its own (pipe2), names the process in its
 // reports (prctl), and LeakSanitizer stops the process's threads with a
 // helper task that shares its memory (clone with CLONE_VM) and traces them
-// (ptrace, wait4, getppid, getdents64).
+// (ptrace, wait4, getppid, getdents64). As a thread starts it asks for the
+// thread's stack (pthread_getattr_np, which reads /proc/self/maps and asks
+// sched_getaffinity) and stops the process when that fails.
 const int sanitizerCalls[] = {
-    SCMP_SYS(pipe2), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(getdents64),
+    SCMP_SYS(pipe2),   SCMP_SYS(ptrace),     SCMP_SYS(wait4),             SCMP_SYS(prctl),
+    SCMP_SYS(getppid), SCMP_SYS(getdents64), SCMP_SYS(sched_getaffinity),
 };
 #endif
 
@@ -111,16 +116,18 @@ bool addNarrowCalls(scmp_filter_ctx filter)
                          SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
 }
 
-// openat: to read only, and only where Landlock leaves nothing to read but
-// the fonts, which Pango opens as it draws the text of an SVG. Opening to
-// write, or any open without Landlock, gets EPERM.
-bool addFileReading(scmp_filter_ctx filter, bool filesConfined)
+// open and openat: to read only, and only where Landlock leaves nothing to
+// read but the fonts, which Pango opens as it draws the text of an SVG (and,
+// in the sanitizer build, /proc, whose memory map AddressSanitizer reads as
+// a thread starts). Opening to write, or any open without Landlock, gets
+// EPERM.
+bool addOpening(scmp_filter_ctx filter, int call, unsigned flagsArgument, bool filesConfined)
 {
+    const auto flagsAre = [flagsArgument](scmp_datum_t mask, scmp_datum_t value) {
+        return scmp_arg_cmp{flagsArgument, SCMP_CMP_MASKED_EQ, mask, value};
+    };
     if (!filesConfined)
-        return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 0) == 0 &&
-               addAll(filter, SCMP_ACT_ERRNO(EPERM), accessCalls);
-    if (!addAll(filter, SCMP_ACT_ALLOW, accessCalls))
-        return false;
+        return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
     // A rule for every call would override the conditional ones, so each way
     // of writing has its own.
     const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
@@ -129,10 +136,16 @@ bool addFileReading(scmp_filter_ctx filter, bool filesConfined)
     } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
                   {O_APPEND, O_APPEND}};
     for (const auto& write : writes)
-        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 1,
-                             SCMP_A2(SCMP_CMP_MASKED_EQ, write.mask, write.value)) != 0)
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, flagsAre(write.mask, write.value)) != 0)
             return false;
-    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, flagsAre(writing, 0)) == 0;
+}
+
+bool addFileReading(scmp_filter_ctx filter, bool filesConfined)
+{
+    return addAll(filter, filesConfined ? SCMP_ACT_ALLOW : SCMP_ACT_ERRNO(EPERM), accessCalls) &&
+           addOpening(filter, SCMP_SYS(open), 1, filesConfined) &&
+           addOpening(filter, SCMP_SYS(openat), 2, filesConfined);
 }
 
 } // namespace
