@@ -15,7 +15,7 @@ constexpr pictureFormat formats[] = {
     pictureFormat::png, pictureFormat::jpeg, pictureFormat::gif, pictureFormat::bmp, pictureFormat::ico,
     pictureFormat::cur, pictureFormat::ani, pictureFormat::pnm, pictureFormat::pcx, pictureFormat::tiff,
     pictureFormat::tga, pictureFormat::iff, pictureFormat::xpm, pictureFormat::webp, pictureFormat::avif,
-    pictureFormat::other,
+    pictureFormat::other, pictureFormat::heic, pictureFormat::svg,
 };
 
 // From a few pixels up to past the toolkit's ceiling, so that every rule gets to decide.

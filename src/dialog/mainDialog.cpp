@@ -98,7 +98,8 @@ private:
 // they are preferred: lossless and common first. Each goes through the
 // picture decoder like a file.
 const char* const pastedPictureTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/tiff", "image/webp",
-                                          "image/avif", "image/jpeg", "image/gif", "image/x-portable-anymap"};
+                                          "image/avif", "image/heic", "image/heif", "image/jpeg", "image/gif",
+                                          "image/x-portable-anymap", "image/svg+xml"};
 
 // A dropped file is taken for a gradient file when Open Gradient would read
 // its marker; anything else (unreadable ones included) is left to the picture

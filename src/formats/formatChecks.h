@@ -29,6 +29,8 @@ inline constexpr byte pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 
 [[nodiscard]] headerVerdict checkIff(byteSource& source, std::uint64_t maxPixels);
 [[nodiscard]] headerVerdict checkXpm(byteSource& source, std::uint64_t maxPixels);
 [[nodiscard]] headerVerdict checkWebp(byteSource& source, std::uint64_t maxPixels);
-[[nodiscard]] headerVerdict checkAvif(byteSource& source, std::uint64_t maxPixels);
+// AVIF and HEIC, the HEIF pictures.
+[[nodiscard]] headerVerdict checkHeif(byteSource& source, std::uint64_t maxPixels);
+[[nodiscard]] headerVerdict checkSvg(byteSource& source, std::uint64_t maxPixels);
 
 } // namespace headerChecks

@@ -47,7 +47,10 @@ headerVerdict checkPictureHeader(pictureFormat format, byteSource& source, std::
     case pictureFormat::webp:
         return headerChecks::checkWebp(source, maxPixels);
     case pictureFormat::avif:
-        return headerChecks::checkAvif(source, maxPixels);
+    case pictureFormat::heic:
+        return headerChecks::checkHeif(source, maxPixels);
+    case pictureFormat::svg:
+        return headerChecks::checkSvg(source, maxPixels);
     case pictureFormat::other:
         break;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-enum class pictureFormat { png, jpeg, gif, bmp, ico, cur, ani, pnm, pcx, tiff, tga, iff, xpm, webp, avif, other };
+enum class pictureFormat { png, jpeg, gif, bmp, ico, cur, ani, pnm, pcx, tiff, tga, iff, xpm, webp, avif, heic, svg, other };
 
 // Random access to the file's bytes.
 class byteSource {

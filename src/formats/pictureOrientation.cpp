@@ -191,3 +191,17 @@ pictureOrientation orientationOf(pictureFormat format, byteSource& source)
         return pictureOrientation::upright;
     }
 }
+
+pictureOrientation heifOrientation(unsigned quarterTurns, bool mirrored, unsigned mirrorMode)
+{
+    using turn = pictureOrientation;
+    // Rows: quarter turns anticlockwise; columns: no mirror, top and bottom
+    // swapped after the turn, left and right swapped after it.
+    static const turn combined[4][3] = {
+        {turn::upright, turn::flipped, turn::mirrored},
+        {turn::turnedAnticlockwise, turn::transposed, turn::transverse},
+        {turn::upsideDown, turn::mirrored, turn::flipped},
+        {turn::turnedClockwise, turn::transverse, turn::transposed},
+    };
+    return combined[quarterTurns & 3][mirrored ? 1 + (mirrorMode & 1) : 0];
+}

@@ -23,5 +23,11 @@ enum class pictureOrientation {
 // out of range, or its format carries none.
 pictureOrientation orientationOf(pictureFormat format, byteSource& source);
 
+// The orientation a HEIF file's (AVIF, HEIC) transform properties give: a
+// rotation of `quarterTurns` quarter turns anticlockwise (irot), then,
+// when `mirrored`, a mirror (imir) that swaps left and right (`mirrorMode` 1)
+// or top and bottom (0), in that order, as the format lays them down.
+pictureOrientation heifOrientation(unsigned quarterTurns, bool mirrored, unsigned mirrorMode);
+
 // Whether the upright picture's width is the stored picture's height.
 inline bool swapsSides(pictureOrientation turn) { return int(turn) >= 5; }

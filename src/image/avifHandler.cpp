@@ -1,8 +1,12 @@
+// AVIF through libavif: the first image or a frame of a sequence, shown the
+// way the file's rotation and mirror properties ask.
 #include "image/avifHandler.h"
 
 #include "formats/pictureHeader.h"
+#include "formats/pictureOrientation.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
+#include "image/uprightPicture.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -10,7 +14,6 @@
 #include <avif/avif.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -46,7 +49,7 @@ bool failed(const char* what, avifResult result)
 using avifDecoderOwner = std::unique_ptr<avifDecoder, avifDecoderDeleter>;
 
 // A decoder for `bytes` with its structure parsed; null after a message.
-avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
+avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes, std::uint64_t maxPixels)
 {
     avifDecoderOwner decoder(avifDecoderCreate());
     if (!decoder) {
@@ -54,17 +57,12 @@ avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
         return nullptr;
     }
     // One thread: the decoder process takes one picture at a time, and its
-    // memory limit is reckoned for one. libavif's own size limits stay.
+    // memory limit is reckoned for one. libavif's own size, dimension and
+    // image-count limits go no higher than they were, nor than ours.
     decoder->maxThreads = 1;
-    // Its own limits lowered to ours, so that it stops where the header
-    // check would have, should the two read a file differently. libavif
-    // refuses to be given more than its defaults.
-    const std::uint64_t maxPixels = decodingPixelLimit();
-    decoder->imageSizeLimit = std::uint32_t(std::min<std::uint64_t>(maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    decoder->imageDimensionLimit =
-        std::uint32_t(std::min<std::uint64_t>(maxPixels, AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT));
-    decoder->imageCountLimit =
-        std::uint32_t(std::min<std::uint64_t>(maxAnimationFrames, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
+    decoder->imageSizeLimit = std::uint32_t(std::min<std::uint64_t>(decoder->imageSizeLimit, maxPixels));
+    decoder->imageDimensionLimit = std::uint32_t(std::min<std::uint64_t>(decoder->imageDimensionLimit, maxPixels));
+    decoder->imageCountLimit = std::uint32_t(std::min<std::uint64_t>(decoder->imageCountLimit, maxAnimationFrames));
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
@@ -81,9 +79,18 @@ avifDecoderOwner parsedDecoder(const std::vector<unsigned char>& bytes)
 }
 
 // The image `index` of the file: the picture, or a frame of a sequence.
-bool decodeImage(wxImage& image, const std::vector<unsigned char>& bytes, int index)
+// How the file asks for the picture to be shown. libavif reads the rotation
+// and mirror but leaves them to its caller.
+pictureOrientation orientationOfAvif(const avifImage* image)
 {
-    const avifDecoderOwner decoder = parsedDecoder(bytes);
+    const bool turned = (image->transformFlags & AVIF_TRANSFORM_IROT) != 0;
+    const bool mirrored = (image->transformFlags & AVIF_TRANSFORM_IMIR) != 0;
+    return heifOrientation(turned ? image->irot.angle : 0, mirrored, image->imir.mode);
+}
+
+bool decodeImage(wxImage& image, const std::vector<unsigned char>& bytes, int index, std::uint64_t maxPixels)
+{
+    const avifDecoderOwner decoder = parsedDecoder(bytes, maxPixels);
     if (!decoder)
         return false;
     if (index >= decoder->imageCount) {
@@ -91,7 +98,7 @@ bool decodeImage(wxImage& image, const std::vector<unsigned char>& bytes, int in
         return false;
     }
     const avifImage* const header = decoder->image;
-    if (!pictureFits(header->width, header->height, "AVIF"))
+    if (!pictureWithinLimit(header->width, header->height, maxPixels, "AVIF"))
         return false;
     avifResult result = avifDecoderNthImage(decoder.get(), std::uint32_t(index));
     if (result != AVIF_RESULT_OK)
@@ -107,13 +114,16 @@ bool decodeImage(wxImage& image, const std::vector<unsigned char>& bytes, int in
     result = avifImageYUVToRGB(decoder->image, &pixels.rgb);
     if (result != AVIF_RESULT_OK)
         return failed("colours cannot be converted", result);
-    return fillFromRgba(image, pixels.rgb.pixels, int(pixels.rgb.width), int(pixels.rgb.height), pixels.rgb.rowBytes,
-                        "AVIF");
-}
-
-bool isAvifBrand(const unsigned char* brand)
-{
-    return std::memcmp(brand, "avif", 4) == 0 || std::memcmp(brand, "avis", 4) == 0;
+    wxImage stored;
+    if (!fillFromRgba(stored, pixels.rgb.pixels, int(pixels.rgb.width), int(pixels.rgb.height), pixels.rgb.rowBytes,
+                      "AVIF"))
+        return false;
+    image = uprightPicture(stored, orientationOfAvif(decoder->image));
+    if (!image.IsOk()) {
+        wxLogError(_("not enough memory to turn the AVIF picture upright"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -128,42 +138,25 @@ avifHandler::avifHandler()
 
 // A file type box first, naming AVIF as its major brand or among its
 // compatible brands.
-bool avifHandler::DoCanRead(wxInputStream& stream)
-{
-    unsigned char box[256];
-    if (!stream.ReadAll(box, 16) || std::memcmp(box + 4, "ftyp", 4) != 0)
-        return false;
-    const std::size_t size = std::size_t(box[0]) << 24 | std::size_t(box[1]) << 16 | std::size_t(box[2]) << 8 | box[3];
-    if (size < 16)
-        return false;
-    if (isAvifBrand(box + 8))
-        return true;
-    // Brands beyond what fits here are not looked at.
-    const std::size_t length = std::min(size, sizeof box);
-    if (!stream.ReadAll(box + 16, length - 16))
-        return false;
-    for (std::size_t at = 16; at + 4 <= length; at += 4)
-        if (isAvifBrand(box + at))
-            return true;
-    return false;
-}
+bool avifHandler::DoCanRead(wxInputStream& stream) { return heifFamilyInStream(stream) == pictureFormat::avif; }
 
 int avifHandler::DoGetImageCount(wxInputStream& stream)
 {
     std::vector<unsigned char> bytes;
     if (!readPictureBytes(stream, bytes, "AVIF"))
         return 0;
-    const avifDecoderOwner decoder = parsedDecoder(bytes);
+    const avifDecoderOwner decoder = parsedDecoder(bytes, toolkitPixelCeiling);
     return decoder ? decoder->imageCount : 0;
 }
 
 bool avifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index)
 {
+    const std::uint64_t maxPixels = pixelLimitOf(*image);
     std::vector<unsigned char> bytes;
     if (!readPictureBytes(stream, bytes, "AVIF"))
         return false;
     wxImage decoded;
-    if (!decodeImage(decoded, bytes, index < 0 ? 0 : index))
+    if (!decodeImage(decoded, bytes, index < 0 ? 0 : index, maxPixels))
         return false;
     *image = decoded;
     return true;

@@ -1,6 +1,8 @@
 #include "image/rgbaPicture.h"
 
+#include "formats/heifBrands.h"
 #include "formats/pictureHeader.h"
+#include "image/pictureHandlers.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -39,22 +41,6 @@ bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, 
     return true;
 }
 
-namespace {
-
-std::uint64_t pixelLimitNow = toolkitPixelCeiling;
-
-} // namespace
-
-void setDecodingPixelLimit(std::uint64_t maxPixels)
-{
-    pixelLimitNow = maxPixels;
-}
-
-std::uint64_t decodingPixelLimit()
-{
-    return pixelLimitNow;
-}
-
 bool pictureFits(long long width, long long height, const char* format)
 {
     if (width <= 0 || height <= 0) {
@@ -67,6 +53,42 @@ bool pictureFits(long long width, long long height, const char* format)
         return false;
     }
     return true;
+}
+
+bool pictureWithinLimit(long long width, long long height, std::uint64_t maxPixels, const char* format)
+{
+    if (!pictureFits(width, height, format))
+        return false;
+    if (std::uint64_t(width) * std::uint64_t(height) > maxPixels) {
+        wxLogError(_("the %s picture is %lld x %lld pixels, more than the limit of %llu pixels"), format, width,
+                   height, static_cast<unsigned long long>(maxPixels));
+        return false;
+    }
+    return true;
+}
+
+bool loadSinglePicture(wxImage* image, wxInputStream& stream, int index, const char* format, pictureDecoder decode)
+{
+    const std::uint64_t maxPixels = pixelLimitOf(*image);
+    if (index > 0) {
+        wxLogError(_("the %s picture has no frame %d"), format, index + 1);
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    if (!readPictureBytes(stream, bytes, format))
+        return false;
+    wxImage decoded;
+    if (!decode(decoded, bytes, maxPixels))
+        return false;
+    *image = decoded;
+    return true;
+}
+
+pictureFormat heifFamilyInStream(wxInputStream& stream)
+{
+    unsigned char head[heifBrandBytes];
+    stream.Read(head, sizeof head);
+    return heifFamilyOf(head, stream.LastRead());
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// What the WebP and AVIF handlers share: the file read into memory with a
+// What our handlers (WebP, AVIF, HEIC, SVG) share: the file read into memory with a
 // bound, and decoded RGBA pixels turned into a toolkit picture the way the
 // toolkit's PNG handler turns them, so that the same pixels give the same
 // picture whichever of these formats they came in.
@@ -6,6 +6,8 @@
 
 #include <wx/image.h>
 #include <wx/stream.h>
+
+#include "formats/pictureHeader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +21,24 @@ constexpr std::size_t maxPictureFileBytes = std::size_t(1) << 30;
 // is longer than maxPictureFileBytes or memory runs short.
 [[nodiscard]] bool readPictureBytes(wxInputStream& stream, std::vector<unsigned char>& bytes, const char* format);
 
-// The pixel limit of the picture being decoded, for the handlers whose
-// libraries take limits of their own (libavif's size, dimension and image
-// count). The decoder sets it before each picture; until then it is the
-// most the toolkit's picture holds.
-void setDecodingPixelLimit(std::uint64_t maxPixels);
-[[nodiscard]] std::uint64_t decodingPixelLimit();
-
 // Whether a decoded picture of this size fits the toolkit's picture; when not,
 // logs a reason. Checked before decoding allocates anything for it.
 bool pictureFits(long long width, long long height, const char* format);
+
+// pictureFits, and no more than `maxPixels` pixels; when not, logs a reason.
+bool pictureWithinLimit(long long width, long long height, std::uint64_t maxPixels, const char* format);
+
+// The LoadFile of a format that holds one picture: refuses a frame past the
+// first, reads the rest of the stream and has `decode` make the picture from
+// its bytes within the image's pixel limit; `image` is replaced only on
+// success.
+using pictureDecoder = bool (*)(wxImage& into, const std::vector<unsigned char>& bytes, std::uint64_t maxPixels);
+[[nodiscard]] bool loadSinglePicture(wxImage* image, wxInputStream& stream, int index, const char* format,
+                                     pictureDecoder decode);
+
+// Which HEIF picture (avif, heic or other) the stream's file type box names;
+// reads from where the stream is.
+pictureFormat heifFamilyInStream(wxInputStream& stream);
 
 // Fills `image` from rows of RGBA bytes, `rowBytes` apart. As the toolkit's
 // PNG handler does: an alpha channel only when some pixel is not fully

@@ -25,10 +25,14 @@ const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG",         "LC_ALL"
                                      "LSAN_OPTIONS",    "UBSAN_OPTIONS"};
 
 // Read-only while the program loads: the dynamic loader, its cache, the
-// libraries and the locale and time-zone data they read as they start.
+// libraries and the locale and time-zone data they read as they start, and
+// the font configuration the SVG handler reads before its process is
+// confined (/etc/fonts/conf.d links into /usr/share/fontconfig). The fonts
+// themselves stay readable while decoding (decoders/confinement).
 const char* const loadingPaths[] = {
     "/lib", "/lib64", "/lib32", "/usr/lib", "/usr/lib64", "/usr/lib32", "/usr/local/lib", "/etc/ld.so.cache",
     "/usr/share/locale", "/etc/locale.alias", "/etc/localtime", "/usr/share/zoneinfo",
+    "/etc/fonts", "/usr/share/fontconfig", "/usr/share/fonts", "/usr/local/share/fonts", "/var/cache/fontconfig",
 #if defined(__SANITIZE_ADDRESS__)
     "/proc", // the sanitizer's runtime reads the process's memory map as it starts
 #endif

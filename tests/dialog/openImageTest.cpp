@@ -158,6 +158,53 @@ TEST_F(openImageTest, everyWritableFormatLoadsThroughTheButton)
     }
 }
 
+// Formats the toolkit cannot write: an HEIC that heif-enc encodes losslessly
+// from the PNG, and an SVG drawing the same halves; and a cut HEIC and an
+// SVG too large to draw, each refused with its message.
+TEST_F(openImageTest, heicAndSvgLoadThroughTheButton)
+{
+    openDialog();
+    const wxColour red(200, 30, 30), blue(30, 30, 200);
+    const std::string png = writePicture(halves(40, 30, red, blue), "halves.png", wxBITMAP_TYPE_PNG);
+    const std::string heic = folder + "/halves.heic";
+    ASSERT_EQ(std::system(("heif-enc -L -p chroma=444 -o '" + heic + "' '" + png + "' >/dev/null").c_str()), 0);
+    const std::string svg = folder + "/halves.svg";
+    writeFileBytes(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+                        "<rect width='20' height='30' fill='rgb(200,30,30)'/>"
+                        "<rect x='20' width='20' height='30' fill='rgb(30,30,200)'/></svg>");
+    // heif-enc keeps the colours to within one step (it converts them to YCbCr).
+    const std::pair<std::string, int> pictures[] = {{heic, 1}, {svg, 0}};
+    for (const auto& [path, tolerance] : pictures) {
+        SCOPED_TRACE(path);
+        log->messages.clear();
+        openImage(path);
+        ASSERT_TRUE(dialog->picture().IsOk());
+        EXPECT_EQ(dialog->picture().GetSize(), wxSize(40, 30));
+        const wxImage thumb = thumbnail();
+        EXPECT_TRUE(near(colourAt(thumb, 10, 57), red, tolerance)) << describe(colourAt(thumb, 10, 57));
+        EXPECT_TRUE(near(colourAt(thumb, 103, 57), blue, tolerance)) << describe(colourAt(thumb, 103, 57));
+        EXPECT_TRUE(log->messages.empty()) << log->all();
+    }
+
+    const std::string whole = readFileBytes(heic);
+    writeFileBytes(folder + "/cut.heic", whole.substr(0, whole.size() - 20));
+    writeFileBytes(folder + "/huge.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='1e15' height='1'/>");
+    const struct {
+        const char* name;
+        const char* message;
+    } refused[] = {{"cut.heic", "cannot be read as a picture: the HEIC"},
+                   {"huge.svg", "is damaged: its size of 1e+15 x 1 pixels cannot be drawn"}};
+    const std::string before = state();
+    for (const auto& file : refused) {
+        SCOPED_TRACE(file.name);
+        log->messages.clear();
+        openImage(folder + "/" + file.name);
+        EXPECT_EQ(state(), before);
+        ASSERT_EQ(log->messages.size(), 1u) << log->all();
+        EXPECT_NE(log->all().find(file.message), std::string::npos) << log->all();
+    }
+}
+
 TEST_F(openImageTest, thumbnailIsThePlainPictureStretchedToTheSquare)
 {
     const wxColour grey = medianGrey();

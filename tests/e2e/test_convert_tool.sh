@@ -48,6 +48,24 @@ for picture in bw.webp bw.avif; do
   [ "$(od -An -c "$work/stdout" | tr -s ' ')" = " # \r \n" ] || fail "$picture: $(od -An -c "$work/stdout")"
 done
 
+# HEIC encoded losslessly from a PNG, and an SVG drawing the PNG's pixels,
+# give the PNG's art.
+convert -size 40x20 gradient:red-blue -fill white -draw "rectangle 0,0 9,4" ramp.png
+heif-enc -L -p chroma=444 ramp.png -o ramp.heic >/dev/null || fail "heif-enc could not make the HEIC picture"
+convert -size 4x4 xc:black -size 4x4 xc:white +append halves.png
+cat > halves.svg <<'SVG'
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- the same pixels as halves.png -->
+<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4">
+  <rect width="8" height="4" fill="#fff"/><rect width="4" height="4" fill="#000"/>
+</svg>
+SVG
+for pair in ramp.png:ramp.heic halves.png:halves.svg; do
+  "$tool" --width=20 "${pair%%:*}" > expected.txt || fail "${pair%%:*} did not convert"
+  expect_exit 0 "${pair#*:} to standard output" "$tool" --width=20 "${pair#*:}"
+  cmp -s expected.txt "$work/stdout" || fail "${pair#*:} does not give the art of ${pair%%:*}"
+done
+
 # A picture stored turned or mirrored with the Exif orientation that says so
 # converts as the upright picture, in every orientation and format, whether
 # the grid decoder or the full decoder makes its grid.
@@ -202,13 +220,26 @@ data = open("hundred.jpg", "rb").read()
 last = data.rindex(b"\xff\xda")
 open("scans.jpg", "wb").write(data[:last] + data[last:-2] * 91 + b"\xff\xd9")'
 head -c $(( $(stat -c %s bw.avif) - 20 )) bw.avif > cut.avif
+head -c $(( $(stat -c %s ramp.heic) - 20 )) ramp.heic > cut.heic
+head -c 100 halves.svg > cut.svg
+python3 - <<'PY'
+data = bytearray(open("ramp.heic", "rb").read())
+at = data.find(b"ispe")
+while at >= 0:  # every image size claims 26000 x 26000
+    data[at + 8:at + 16] = (26000).to_bytes(4, "big") * 2
+    at = data.find(b"ispe", at + 4)
+open("bomb.heic", "wb").write(data)
+PY
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="1e15" height="1"/>' > bomb.svg
 cases=("maxval0.ppm:maximum value" "zero-width.gif:0 pixels" "bomb.png:26000 x 26000 pixels, more than the limit"
        "bomb.tif:26000 x 26000 pixels" "cut.jpg:is damaged"
        "pipe.png:is a named pipe" "zero.png:is a device" "broken.png:not a picture in any format"
        "missing.png:cannot be opened: No such file" "folder.png:is a folder"
        "loop.png:cannot be opened: Too many levels of symbolic links" "bw.png/x.png:cannot be opened: Not a directory"
        "empty.png:is empty: it holds no picture" "truncated.png:is damaged: the file ends before its last chunk (IEND)"
-       "cut.webp:is damaged" "cut.avif:cannot be read as a picture"
+       "cut.webp:is damaged" "cut.avif:cannot be read as a picture" "cut.heic:cannot be read as a picture: the HEIC"
+       "bomb.heic:26000 x 26000 pixels, more than the limit" "cut.svg:cannot be read as a picture: the SVG"
+       "bomb.svg:is damaged: its size of 1e+15 x 1 pixels cannot be drawn"
        "scans.jpg:is a progressive JPEG of 190 scans, more than the limit of 100")
 for entry in "${cases[@]}"; do
   name="${entry%%:*}" message="${entry#*:}"

@@ -315,6 +315,8 @@ TEST(pictureHeader, mutatedFilesNeverUpsetTheCheck)
         {pictureFormat::webp, webpLossy(30, 20)},
         {pictureFormat::webp, webpCanvas(64, 48)},
         {pictureFormat::avif, avif(ispe(160, 120) + fullBox("pixi", bytes({3, 8, 8, 8})) + ispe(64, 48))},
+        {pictureFormat::heic, heif(heicBrands, ispe(64, 48) + imir(1) + irot(3), "", associations(1, {1, 3, 2}))},
+        {pictureFormat::svg, "<?xml version='1.0'?><!DOCTYPE svg><svg width='3mm' height='2' viewBox='0 0 1 1'/>"},
     };
     std::mt19937 random(20240611);
     for (const auto& [format, seed] : seeds) {

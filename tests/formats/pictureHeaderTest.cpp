@@ -74,6 +74,80 @@ TEST(pictureHeader, readsTheSizeOfEachFormat)
             kind::fine, 1920, 1080},
         {"AVIF sequence without a still (left to libavif)", pictureFormat::avif, avifBrands + box("moov", zeros(8)),
             kind::unknownSize},
+        {"HEIC", pictureFormat::heic, heif(heicBrands, ispe(4032, 3024)), kind::fine, 4032, 3024},
+        {"SVG", pictureFormat::svg, "<svg width='120' height='80'/>", kind::fine, 120, 80},
+    };
+    expectCases(cases);
+}
+
+// The size told is the primary item's as shown: its properties in the order
+// of its associations size it (ispe) and turn it (irot), as libheif reads
+// them; a quarter turn swaps the sides of the size before it, a half turn, a
+// mirror, or a turn tied to another item does not.
+TEST(pictureHeader, heifSizesAreTheUprightPrimaryPictures)
+{
+    const std::string turnedItem = associations(1, {1, 2});
+    const std::vector<headerCase> cases = {
+        {"AVIF turned a quarter", pictureFormat::avif, heif(avifBrands, ispe(64, 48) + irot(1), "", turnedItem),
+            kind::fine, 48, 64},
+        {"HEIC turned three quarters and mirrored", pictureFormat::heic,
+            heif(heicBrands, ispe(64, 48) + imir(1) + irot(3), "", associations(1, {1, 3, 2})), kind::fine, 48, 64},
+        {"HEIC whose size follows its turn (as libheif writes it)", pictureFormat::heic,
+            heif(heicBrands, irot(1) + ispe(48, 64), "", associations(1, {1, 2})), kind::fine, 48, 64},
+        {"HEIC turned half", pictureFormat::heic, heif(heicBrands, ispe(64, 48) + irot(2), "", turnedItem),
+            kind::fine, 64, 48},
+        {"AVIF mirrored", pictureFormat::avif, heif(avifBrands, ispe(64, 48) + imir(0), "", turnedItem), kind::fine,
+            64, 48},
+        {"AVIF with the turn tied to another item", pictureFormat::avif,
+            heif(avifBrands, ispe(64, 48) + irot(1), "", associations(2, {1, 2})), kind::fine, 64, 48},
+        {"AVIF with 16-bit property numbers", pictureFormat::avif,
+            heif(avifBrands, ispe(64, 48) + irot(1), "",
+                 box("ipma", bytes({0, 0, 0, 1}) + be32(1) + be16(1) + bytes({2}) + be16(0x8001) + be16(2))),
+            kind::fine, 48, 64},
+        {"HEIC bomb, turned", pictureFormat::heic, heif(heicBrands, ispe(30000, 20000) + irot(1), "", turnedItem),
+            kind::tooLarge, 20000, 30000},
+        {"HEIC whose associations are cut short", pictureFormat::heic,
+            heif(heicBrands, ispe(64, 48), "", fullBox("ipma", be32(1) + be16(1) + bytes({2, 1}))), kind::malformed,
+            0, 0, "associations (ipma) are cut short"},
+        {"HEIC with an empty rotation", pictureFormat::heic, heif(heicBrands, ispe(64, 48) + box("irot", ""), "",
+            turnedItem), kind::malformed, 0, 0, "rotation property (irot) is cut short"},
+    };
+    expectCases(cases);
+}
+
+// An SVG is drawn at the size its root element gives: width and height in
+// CSS pixels or absolute units, else the viewBox; larger ones are scaled
+// down to the limit, sizes in font units are left to the handler, and sizes
+// that cannot be drawn are refused.
+TEST(pictureHeader, svgSizesAreTheDrawnPictures)
+{
+    const std::string prolog = "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <svg width='1' height='1'> -->\n"
+                               "<!DOCTYPE svg [ <!ENTITY e '<svg>'> ]>\n";
+    const std::vector<headerCase> cases = {
+        {"pixels after a prolog", pictureFormat::svg, prolog + "<svg xmlns='http://www.w3.org/2000/svg' width=\"30\" "
+                                                               "height='20px'><rect/></svg>",
+            kind::fine, 30, 20},
+        {"absolute units, fractions rounded up", pictureFormat::svg, "<svg width='1in' height=' 10.2mm '/>",
+            kind::fine, 96, 39},
+        {"a viewBox alone", pictureFormat::svg, "<svg viewBox='0,0 300.5 150'></svg>", kind::fine, 301, 150},
+        {"percentages and a viewBox", pictureFormat::svg, "<svg width='100%' height='50%' viewBox='-5 -5 40 10'/>",
+            kind::fine, 40, 10},
+        {"a namespace prefix", pictureFormat::svg, "<svg:svg xmlns:svg='http://www.w3.org/2000/svg' width='5' "
+                                                   "height='6'/>",
+            kind::fine, 5, 6},
+        {"larger than the limit, scaled down", pictureFormat::svg, "<svg width='40000' height='20000'/>", kind::fine,
+            23170, 11585},
+        {"font units, left to the handler", pictureFormat::svg, "<svg width='10em' height='5em'/>",
+            kind::unknownSize},
+        {"width alone and no viewBox", pictureFormat::svg, "<svg width='10'/>", kind::malformed, 0, 0,
+            "gives no size"},
+        {"0 wide", pictureFormat::svg, "<svg width='0' height='10'/>", kind::malformed, 0, 0, "cannot be drawn"},
+        {"absurdly wide", pictureFormat::svg, "<svg width='1e12' height='10'/>", kind::malformed, 0, 0,
+            "1e+12 x 10 pixels cannot be drawn"},
+        {"too narrow to scale down", pictureFormat::svg, "<svg width='2000000000' height='0.001'/>",
+            kind::malformed, 0, 0, "too narrow"},
+        {"no svg root", pictureFormat::svg, "<html><svg width='5' height='5'/></html>", kind::malformed, 0, 0,
+            "no svg element"},
     };
     expectCases(cases);
 }
@@ -109,6 +183,7 @@ TEST(pictureHeader, sizeBombsAreTooLarge)
         {"AVIF", pictureFormat::avif, avif(ispe(n, n)), kind::tooLarge, n, n},
         {"AVIF whose first property is small", pictureFormat::avif, avif(ispe(8, 8) + ispe(n, n)), kind::tooLarge, n,
             n},
+        {"HEIC", pictureFormat::heic, heif(heicBrands, ispe(n, n)), kind::tooLarge, n, n},
     };
     expectCases(cases);
 }

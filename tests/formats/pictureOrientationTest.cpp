@@ -46,15 +46,15 @@ std::string jpegWith(const std::string& app1Body)
            std::string(20, '\0');
 }
 
-std::string pngChunk(const std::string& type, const std::string& data)
+std::string pngChunkOf(const std::string& type, const std::string& data)
 {
     return u32(std::uint32_t(data.size()), false) + type + data + std::string(4, '\0');
 }
 
 std::string pngWith(const std::string& before, const std::string& after = "")
 {
-    return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", std::string(13, '\0')) + before + pngChunk("IDAT", "xx") + after +
-           pngChunk("IEND", "");
+    return "\x89PNG\r\n\x1A\n" + pngChunkOf("IHDR", std::string(13, '\0')) + before + pngChunkOf("IDAT", "xx") + after +
+           pngChunkOf("IEND", "");
 }
 
 std::string webpChunk(const std::string& type, const std::string& data)
@@ -87,10 +87,10 @@ TEST(pictureOrientation, isFoundWhereEachFormatKeepsIt)
          pictureOrientation::upright},
         {"JPEG, APP1 cut short", pictureFormat::jpeg, jpegWith("Exif\0\0"s + exifTiff(6, false)).substr(0, 40),
          pictureOrientation::upright},
-        {"PNG eXIf", pictureFormat::png, pngWith(pngChunk("eXIf", exifTiff(5, true))), pictureOrientation::transposed},
-        {"PNG eXIf with the JPEG mark", pictureFormat::png, pngWith(pngChunk("eXIf", "Exif\0\0"s + exifTiff(7, false))),
+        {"PNG eXIf", pictureFormat::png, pngWith(pngChunkOf("eXIf", exifTiff(5, true))), pictureOrientation::transposed},
+        {"PNG eXIf with the JPEG mark", pictureFormat::png, pngWith(pngChunkOf("eXIf", "Exif\0\0"s + exifTiff(7, false))),
          pictureOrientation::transverse},
-        {"PNG eXIf after the data", pictureFormat::png, pngWith("", pngChunk("eXIf", exifTiff(5, true))),
+        {"PNG eXIf after the data", pictureFormat::png, pngWith("", pngChunkOf("eXIf", exifTiff(5, true))),
          pictureOrientation::upright},
         {"PNG eXIf longer than the file", pictureFormat::png,
          pngWith(u32(4000, false) + "eXIf" + exifTiff(5, true)), pictureOrientation::upright},

@@ -310,18 +310,38 @@ inline std::string webpCanvas(std::uint32_t width, std::uint32_t height)
         + riffChunk("ANIM", zeros(6)) + riffChunk("ANMF", zeros(16) + riffChunk("VP8L", zeros(5))));
 }
 
-// AVIF: ISO-BMFF boxes, an image item's properties in meta > iprp > ipco.
+// AVIF and HEIC: ISO-BMFF boxes, an image item's properties in
+// meta > iprp > ipco, tied to items by meta > iprp > ipma.
 inline std::string box(const char* type, const std::string& data) { return be32(std::uint32_t(8 + data.size())) + type + data; }
 inline std::string fullBox(const char* type, const std::string& data) { return box(type, zeros(4) + data); }
 inline std::string ispe(std::uint32_t width, std::uint32_t height) { return fullBox("ispe", be32(width) + be32(height)); }
+inline std::string irot(int quarterTurns) { return box("irot", bytes({quarterTurns})); }
+inline std::string imir(int mode) { return box("imir", bytes({mode})); }
 inline const std::string avifBrands = box("ftyp", "avif"s + zeros(4) + "mif1miaf");
+inline const std::string heicBrands = box("ftyp", "mif1"s + zeros(4) + "mif1heicmiaf");
+
+// The property associations of one item (ipma version 0: 16-bit item
+// numbers, 8-bit property numbers counted from 1).
+inline std::string associations(unsigned item, std::initializer_list<int> properties)
+{
+    std::string entry = be16(item) + bytes({int(properties.size())});
+    for (int index : properties)
+        entry += char(index);
+    return fullBox("ipma", be32(1) + entry);
+}
+
+inline std::string heif(const std::string& brands, const std::string& properties, const std::string& before = "",
+                        const std::string& propertyAssociations = fullBox("ipma", zeros(4)))
+{
+    return brands + before
+        + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1))
+            + box("iprp", box("ipco", properties) + propertyAssociations))
+        + box("mdat", "pixels");
+}
 
 inline std::string avif(const std::string& properties, const std::string& before = "")
 {
-    return avifBrands + before
-        + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1))
-            + box("iprp", box("ipco", properties) + fullBox("ipma", zeros(8))))
-        + box("mdat", "pixels");
+    return heif(avifBrands, properties, before);
 }
 
 // ---------------------------------------------------------------------------

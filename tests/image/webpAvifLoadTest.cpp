@@ -3,6 +3,7 @@
 // file is one failed picture with its own message. The pictures are encoded
 // losslessly here, with the libraries' own encoders.
 
+#include "handlerTestSupport.h"
 #include "image/pictureHandlers.h"
 #include "loader/pictureLoader.h"
 
@@ -25,26 +26,10 @@
 
 namespace {
 
-struct rgbaPicture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+using namespace handlerTests;
 
-// Ramps, stripes and a few hard edges; `alphaOf` gives each pixel's alpha.
-rgbaPicture rgbaPattern(int width, int height, const std::function<int(int x, int y)>& alphaOf)
-{
-    rgbaPicture picture{width, height, {}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.rgba.insert(picture.rgba.end(), {(unsigned char)(x * 255 / (width - 1)),
-                                                     (unsigned char)(((x / 3 + y) % 2) * 200 + (y & 31)),
-                                                     (unsigned char)((x * x + y * 7) / 5), (unsigned char)alphaOf(x, y)});
-    return picture;
-}
+class webpAvifLoadTest : public pictureFolderTest {};
 
-int opaque(int, int) { return 255; }
-int cutOut(int x, int y) { return (x + y) % 5 == 0 ? 0 : 255; }   // only 0 and 255
-int graded(int x, int y) { return (x * 29 + y * 11) % 256; }      // every level, 0 included
 
 std::string webpOf(const rgbaPicture& picture)
 {
@@ -102,8 +87,13 @@ std::string animatedWebpOf(const rgbaPicture& first, const rgbaPicture& second)
 
 // Lossless AVIF: 4:4:4 with the identity matrix at full range keeps every
 // 8-bit value; the alpha plane is lossless too. Empty when this libavif
-// cannot encode.
-std::string avifOf(const rgbaPicture& picture)
+// cannot encode. A rotation (irot, quarter turns anticlockwise) and a mirror
+// (imir, 0 top and bottom, 1 left and right) go into the file when asked.
+struct avifTransform {
+    int quarterTurns = -1, mirrorMode = -1; // -1: none
+};
+
+std::string avifOf(const rgbaPicture& picture, avifTransform transform = {})
 {
     if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
         return {};
@@ -117,6 +107,14 @@ std::string avifOf(const rgbaPicture& picture)
     rgb.pixels = const_cast<uint8_t*>(picture.rgba.data());
     rgb.rowBytes = uint32_t(4 * picture.width);
     EXPECT_EQ(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
+    if (transform.quarterTurns >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IROT;
+        image->irot.angle = std::uint8_t(transform.quarterTurns);
+    }
+    if (transform.mirrorMode >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IMIR;
+        image->imir.mode = std::uint8_t(transform.mirrorMode);
+    }
     avifEncoder* encoder = avifEncoderCreate();
     encoder->maxThreads = 1;
     encoder->speed = AVIF_SPEED_FASTEST;
@@ -128,22 +126,6 @@ std::string avifOf(const rgbaPicture& picture)
     avifRWDataFree(&output);
     avifEncoderDestroy(encoder);
     avifImageDestroy(image);
-    return bytes;
-}
-
-// The same pixels as the toolkit writes them into a PNG.
-std::string pngOf(const rgbaPicture& picture)
-{
-    wxImage image(picture.width, picture.height, false);
-    image.SetAlpha();
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        std::copy(&picture.rgba[4 * i], &picture.rgba[4 * i + 3], image.GetData() + 3 * i);
-        image.GetAlpha()[i] = picture.rgba[4 * i + 3];
-    }
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -184,45 +166,6 @@ std::string damaged(std::string bytes, std::size_t from)
     return bytes;
 }
 
-class webpAvifLoadTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/webpAvifTestXXXXXX";
-        folder = mkdtemp(name);
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    loadResult load(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return loader.load(path);
-    }
-
-    std::string folder;
-    pictureLoader loader;
-};
-
-// Where two byte runs first differ, or -1.
-long firstDifference(const unsigned char* got, const unsigned char* expected, std::size_t count)
-{
-    const auto at = std::mismatch(got, got + count, expected);
-    return at.first == got + count ? -1 : long(at.first - got);
-}
-
-void expectSamePicture(const wxImage& got, const wxImage& expected)
-{
-    ASSERT_EQ(got.GetSize(), expected.GetSize());
-    const std::size_t pixels = std::size_t(got.GetWidth()) * std::size_t(got.GetHeight());
-    EXPECT_EQ(firstDifference(got.GetData(), expected.GetData(), 3 * pixels), -1) << "colour byte";
-    ASSERT_EQ(got.HasAlpha(), expected.HasAlpha());
-    if (got.HasAlpha()) {
-        EXPECT_EQ(firstDifference(got.GetAlpha(), expected.GetAlpha(), pixels), -1) << "alpha of pixel";
-    }
-    EXPECT_EQ(got.HasMask(), expected.HasMask());
-}
-
 TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
 {
     const struct {
@@ -249,6 +192,45 @@ TEST_F(webpAvifLoadTest, theSamePixelsGiveThePngsPicture)
     }
 }
 
+// libavif reads the rotation and mirror and leaves them to us: the picture
+// is shown turned, then mirrored, as the file asks, and the size the header
+// check tells is the upright one.
+TEST_F(webpAvifLoadTest, aTurnedAvifIsShownUpright)
+{
+    const std::vector<std::string> stored = {"ABC", "DEF"};
+    const struct {
+        const char* name;
+        avifTransform transform;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a quarter turn anticlockwise", {1, -1}, {"CF", "BE", "AD"}},
+        {"half a turn", {2, -1}, {"FED", "CBA"}},
+        {"three quarters", {3, -1}, {"DA", "EB", "FC"}},
+        {"left and right mirrored", {-1, 1}, {"CBA", "FED"}},
+        {"top and bottom mirrored", {-1, 0}, {"DEF", "ABC"}},
+        {"a quarter turn, then left and right mirrored", {1, 1}, {"FC", "EB", "DA"}},
+        {"a quarter turn, then top and bottom mirrored", {1, 0}, {"AD", "BE", "CF"}},
+        {"half a turn, then left and right mirrored", {2, 1}, {"DEF", "ABC"}},
+        {"three quarters, then top and bottom mirrored", {3, 0}, {"FC", "EB", "DA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string avif = avifOf(blockPicture(stored, 4), c.transform);
+        if (avif.empty())
+            return; // this libavif has no encoder
+        const loadResult expected = load("shown.png", pngOf(blockPicture(c.shown, 4)));
+        const loadResult got = load("turned.avif", avif);
+        ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, "turned.avif");
+        expectSamePicture(got.picture, expected.picture);
+        loader.setLimits(loadLimits{12 * 8 - 1});
+        const loadResult refused = load("bomb.avif", avif);
+        loader.setLimits(loadLimits{});
+        EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
+        EXPECT_EQ(refused.width, std::uint64_t(c.shown[0].size() * 4));
+        EXPECT_EQ(refused.height, std::uint64_t(c.shown.size() * 4));
+    }
+}
+
 TEST_F(webpAvifLoadTest, anAnimatedWebpGivesItsFirstFrame)
 {
     const rgbaPicture first = rgbaPattern(23, 15, opaque);
@@ -266,13 +248,7 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
     const rgbaPicture picture = rgbaPattern(37, 21, graded);
     const std::string webp = webpOf(picture);
     const std::string avif = avifOf(picture);
-    struct brokenCase {
-        const char* name;
-        std::string bytes;
-        loadStatus expected;
-        const char* messagePart;
-    };
-    std::vector<brokenCase> cases = {
+    std::vector<brokenFile> cases = {
         {"cut.webp", webp.substr(0, webp.size() / 2), decoderVerdict::undecodable, "the WebP data is cut short"},
         {"damaged.webp", damaged(webp, 30), decoderVerdict::undecodable, "the WebP data is damaged"},
         {"bomb.webp", webpCanvasClaiming(webp, 20000, 20000), decoderVerdict::tooLarge,
@@ -288,50 +264,15 @@ TEST_F(webpAvifLoadTest, brokenAndOversizedFilesFailWithTheirOwnMessage)
         cases.push_back({"no size.avif", avif.substr(0, avif.find("meta") + 20), decoderVerdict::damaged,
                          "is damaged: a box runs past the end"});
     }
-    const std::string good = webpOf(rgbaPattern(9, 7, opaque));
-    for (const brokenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const loadResult result = load(c.name, c.bytes);
-        EXPECT_EQ(result.status, c.expected);
-        EXPECT_FALSE(result.picture.IsOk());
-        const std::string message(describeLoadFailure(result, c.name).utf8_str());
-        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
-        // The decoder is still there for the next picture.
-        EXPECT_EQ(load("good.webp", good).status, loadStatus::loaded);
-    }
+    expectEachFails(cases, webpOf(rgbaPattern(9, 7, opaque)));
 }
 
-// The toolkit finds the handlers by extension and by MIME type (file
-// dialogs and lookups by name), and by signature, leaving the stream where it
-// was for the load that follows.
 TEST_F(webpAvifLoadTest, theToolkitFindsTheHandlers)
 {
     const rgbaPicture picture = rgbaPattern(9, 7, opaque);
-    const struct {
-        const char* extension;
-        const char* mime;
-        wxBitmapType type;
-        std::string bytes;
-    } formats[] = {{"webp", "image/webp", webpBitmapType, webpOf(picture)},
-                   {"avif", "image/avif", avifBitmapType, avifOf(picture)}};
-    for (const auto& format : formats) {
-        SCOPED_TRACE(format.extension);
-        wxImageHandler* const handler = wxImage::FindHandler(format.type);
-        ASSERT_NE(handler, nullptr);
-        EXPECT_EQ(wxImage::FindHandler(format.extension, wxBITMAP_TYPE_ANY), handler);
-        EXPECT_EQ(wxImage::FindHandlerMime(format.mime), handler);
-        if (format.bytes.empty())
-            continue;
-        wxMemoryInputStream stream(format.bytes.data(), format.bytes.size());
-        EXPECT_TRUE(handler->CanRead(stream));
-        EXPECT_EQ(stream.TellI(), 0);
-        wxImage image;
-        ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_ANY));
-        EXPECT_EQ(image.GetSize(), wxSize(9, 7));
-        const std::string png = pngOf(picture);
-        wxMemoryInputStream other(png.data(), png.size());
-        EXPECT_FALSE(handler->CanRead(other));
-    }
+    expectHandlersFound({{"webp", "image/webp", webpBitmapType, webpOf(picture)},
+                         {"avif", "image/avif", avifBitmapType, avifOf(picture)}},
+                        pngOf(picture));
 }
 
 } // namespace

@@ -169,6 +169,8 @@ protected:
         std::vector<escapeCase> all = {
             {"read a file outside", "open /etc/passwd"},
             {"create a file in the home folder", "create " + homeFile},
+            // The fonts stay readable for the text of an SVG, never writable.
+            {"create a file among the fonts", "create /usr/share/fonts/tessarine-escape"},
             {"connect to a loopback port", "tcp " + std::to_string(tcpPort)},
             {"connect to a Unix socket", "unix " + unixPath},
             {"run a shell", "exec /bin/sh"},

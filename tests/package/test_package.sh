@@ -37,7 +37,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # The dependencies come from dpkg-shlibdeps; without them the package would
 # install on a machine that cannot run it.
 depends="$(field Depends)"
-for library in libc6 libwxbase3.2 libwxgtk3.2 libwebp7 libwebpdemux2 libavif15; do
+for library in libc6 libwxbase3.2 libwxgtk3.2 libwebp7 libwebpdemux2 libavif15 libheif1 librsvg2-2; do
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: '$depends'"
 done
 

@@ -4,6 +4,7 @@
 #include "platform/landlock.h"
 #include "protocol/decoderGreeting.h"
 
+#include <iterator>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -11,12 +12,15 @@
 
 namespace {
 
-// What decoding reads from the file system after start-up: nothing today.
-// A format whose library reads files while it decodes (fonts for the text in
-// an SVG: /usr/share/fonts, /etc/fonts, the fontconfig cache) names them here,
-// read-only; everything else stays out of reach.
-const char* const readableWhileDecoding[] = {nullptr};
-constexpr int readableWhileDecodingCount = 0;
+// What decoding reads from the file system after start-up: the fonts for the
+// text of an SVG, read-only; everything else stays out of reach.
+const char* const readableWhileDecoding[] = {
+    "/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts", "/var/cache/fontconfig",
+#if defined(TESSARINE_SANITIZE)
+    "/proc", // AddressSanitizer reads the process's memory map as a thread starts
+#endif
+};
+constexpr int readableWhileDecodingCount = int(std::size(readableWhileDecoding));
 
 // The user namespace the loader starts a decoder in gives it every
 // capability inside it; none of them is of any use to decoding.
@@ -34,9 +38,10 @@ std::uint32_t enterDecoderConfinement()
     std::uint32_t layers = 0;
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     dropCapabilities();
-    if (landlock::restrictToReading(readableWhileDecoding, readableWhileDecodingCount))
+    const bool filesConfined = landlock::restrictToReading(readableWhileDecoding, readableWhileDecodingCount);
+    if (filesConfined)
         layers |= decoderGreeting::landlock;
-    if (installSystemCallPolicy())
+    if (installSystemCallPolicy(filesConfined))
         layers |= decoderGreeting::seccomp;
     return layers;
 }

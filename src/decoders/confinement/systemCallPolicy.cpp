@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/sched.h>
+#include <sys/prctl.h>
 #include <seccomp.h>
 #include <unistd.h>
 
@@ -39,16 +40,30 @@ const int runtimeCalls[] = {
 };
 
 // Calls the libraries make only to find things out, whose failure they take
-// in their stride: they get EPERM instead of killing the decoder. openat:
-// the C library's sysconf reads /sys and /proc for the number of processors,
-// and a codec may look for its settings; the affinity and sysinfo calls:
-// processor and memory counts for sizing thread pools (the toolkit's image
-// asks sysinfo); clone3: the C library tries it first for a thread and falls
-// back to clone.
+// in their stride: they get EPERM instead of killing the decoder (open and
+// openat, below, as well: the C library's sysconf reads /sys and /proc for
+// the number of processors, and a codec may look for its settings); the
+// affinity and sysinfo calls: processor and
+// memory counts for sizing thread pools (the toolkit's image asks sysinfo);
+// getpeername: GLib asks whether standard error is the journal's socket
+// before it prints a warning.
 const int probedCalls[] = {
-    SCMP_SYS(open),  SCMP_SYS(openat),   SCMP_SYS(sched_getaffinity), SCMP_SYS(sysinfo),
-    SCMP_SYS(clone3), SCMP_SYS(readlink), SCMP_SYS(access),            SCMP_SYS(faccessat), SCMP_SYS(uname),
+#if !defined(TESSARINE_SANITIZE)
+    SCMP_SYS(sched_getaffinity),
+#endif
+    SCMP_SYS(sysinfo), SCMP_SYS(readlink), SCMP_SYS(uname), SCMP_SYS(getpeername),
 };
+
+// Whether a file may be read: cairo asks before it loads a font, and takes a
+// refusal for a missing font. With Landlock they answer (they tell whether a
+// file exists, nothing of what is in it); without, they get EPERM.
+const int accessCalls[] = {SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)};
+
+// The C library starts a thread with clone3 first, whose flags sit in memory
+// where a filter cannot look, and falls back to clone (allowed for threads
+// only, below) when the kernel says it has no clone3; any other error fails
+// the thread, and libheif's HEVC decoder then waits for it forever.
+const int absentCalls[] = {SCMP_SYS(clone3)};
 
 // The toolkit's file stream asks whether the picture's descriptor is a
 // terminal before each read (TCGETS): it gets the answer a file gives.
@@ -59,9 +74,12 @@ const int terminalCalls[] = {SCMP_SYS(ioctl)};
 // read by writing it to a pipe of its own (pipe2), names the process in its
 // reports (prctl), and LeakSanitizer stops the process's threads with a
 // helper task that shares its memory (clone with CLONE_VM) and traces them
-// (ptrace, wait4, getppid, getdents64).
+// (ptrace, wait4, getppid, getdents64). As a thread starts it asks for the
+// thread's stack (pthread_getattr_np, which reads /proc/self/maps and asks
+// sched_getaffinity) and stops the process when that fails.
 const int sanitizerCalls[] = {
-    SCMP_SYS(pipe2), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl), SCMP_SYS(getppid), SCMP_SYS(getdents64),
+    SCMP_SYS(pipe2),   SCMP_SYS(ptrace),     SCMP_SYS(wait4),             SCMP_SYS(prctl),
+    SCMP_SYS(getppid), SCMP_SYS(getdents64), SCMP_SYS(sched_getaffinity),
 };
 #endif
 
@@ -90,14 +108,49 @@ bool addNarrowCalls(scmp_filter_ctx filter)
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 0) == 0 &&
         // abort() signals only this process.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, own)) == 0 &&
+        // A thread naming itself (GLib names the threads it starts: Pango's
+        // font set-up for the text of an SVG).
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)) == 0 &&
         // A thread, never a process.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                          SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
 }
 
+// open and openat: to read only, and only where Landlock leaves nothing to
+// read but the fonts, which Pango opens as it draws the text of an SVG (and,
+// in the sanitizer build, /proc, whose memory map AddressSanitizer reads as
+// a thread starts). Opening to write, or any open without Landlock, gets
+// EPERM.
+bool addOpening(scmp_filter_ctx filter, int call, unsigned flagsArgument, bool filesConfined)
+{
+    const auto flagsAre = [flagsArgument](scmp_datum_t mask, scmp_datum_t value) {
+        return scmp_arg_cmp{flagsArgument, SCMP_CMP_MASKED_EQ, mask, value};
+    };
+    if (!filesConfined)
+        return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+    // A rule for every call would override the conditional ones, so each way
+    // of writing has its own.
+    const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
+    const struct {
+        scmp_datum_t mask, value;
+    } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
+                  {O_APPEND, O_APPEND}};
+    for (const auto& write : writes)
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, flagsAre(write.mask, write.value)) != 0)
+            return false;
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, flagsAre(writing, 0)) == 0;
+}
+
+bool addFileReading(scmp_filter_ctx filter, bool filesConfined)
+{
+    return addAll(filter, filesConfined ? SCMP_ACT_ALLOW : SCMP_ACT_ERRNO(EPERM), accessCalls) &&
+           addOpening(filter, SCMP_SYS(open), 1, filesConfined) &&
+           addOpening(filter, SCMP_SYS(openat), 2, filesConfined);
+}
+
 } // namespace
 
-bool installSystemCallPolicy()
+bool installSystemCallPolicy(bool filesConfined)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter)
@@ -109,7 +162,8 @@ bool installSystemCallPolicy()
             seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
 #endif
     built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
-            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls);
+            addAll(filter, SCMP_ACT_ERRNO(ENOSYS), absentCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls) && addFileReading(filter, filesConfined);
     const bool installed = built && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return installed;

@@ -4,7 +4,6 @@
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
 #include "image/pictureHandlers.h"
-#include "image/rgbaPicture.h"
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
@@ -76,6 +75,10 @@ pictureFormat formatOf(wxBitmapType type)
         return pictureFormat::webp;
     if (type == avifBitmapType)
         return pictureFormat::avif;
+    if (type == heicBitmapType)
+        return pictureFormat::heic;
+    if (type == svgBitmapType)
+        return pictureFormat::svg;
     switch (type) {
     case wxBITMAP_TYPE_PNG:
         return pictureFormat::png;
@@ -186,7 +189,8 @@ bool hasFrames(wxBitmapType type)
 
 // The frame asked for, after counting the frames of an animation; false
 // when it cannot be had (a frame past the last says so).
-bool loadFrame(wxImageHandler& handler, wxInputStream& stream, std::uint32_t frame, decodeOutcome& result)
+bool loadFrame(wxImageHandler& handler, wxInputStream& stream, std::uint32_t frame, std::uint64_t maxPixels,
+               decodeOutcome& result)
 {
     const wxBitmapType type = handler.GetType();
     if (hasFrames(type)) {
@@ -201,6 +205,7 @@ bool loadFrame(wxImageHandler& handler, wxInputStream& stream, std::uint32_t fra
             wxLogError("it has %u frames, no frame %u", result.answer.frames, frame + 1);
         return false;
     }
+    setPixelLimit(result.picture, maxPixels);
     return result.picture.LoadFile(stream, type, result.answer.frames > 1 ? int(frame) : -1);
 }
 
@@ -217,7 +222,6 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     streamSource source(stream);
     const pictureFormat format = formatOf(handler->GetType());
     const headerVerdict header = checkPictureHeader(format, source, maxPixels);
-    setDecodingPixelLimit(maxPixels);
     const pictureOrientation turn = orientationOf(format, source);
     stream.SeekI(0);
     // Sizes are the upright picture's, as every load shows it.
@@ -259,7 +263,7 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         // toolkit goes on to the next handler that claims the file when this
         // one fails, unchecked, and one of them then hands back no picture
         // as a success (a PCX of an old version crashed the load that way).
-        decoded = loadFrame(*handler, stream, wanted.frame, result);
+        decoded = loadFrame(*handler, stream, wanted.frame, maxPixels, result);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";
