@@ -108,6 +108,12 @@ protected:
         }
     }
 
+    // The turned file `turned` is shown as `shown` (rows of blocks `block`
+    // pixels square), and a limit just below that size refuses it naming the
+    // upright size.
+    void expectShownUpright(const std::string& name, const std::string& turned, const std::vector<std::string>& shown,
+                            int block);
+
     std::string folder;
     pictureLoader loader;
 };
@@ -139,6 +145,22 @@ inline void expectSamePicture(const wxImage& got, const wxImage& expected)
         EXPECT_EQ(firstDifference(got.GetAlpha(), expected.GetAlpha(), pixels), -1) << "alpha of pixel";
     }
     EXPECT_EQ(got.HasMask(), expected.HasMask());
+}
+
+inline void pictureFolderTest::expectShownUpright(const std::string& name, const std::string& turned,
+                                              const std::vector<std::string>& shown, int block)
+{
+    const loadResult expected = load("shown.png", pngOf(blockPicture(shown, block)));
+    const loadResult got = load(name, turned);
+    ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, name);
+    expectSamePicture(got.picture, expected.picture);
+    const std::uint64_t width = shown[0].size() * std::size_t(block), height = shown.size() * std::size_t(block);
+    loader.setLimits(loadLimits{width * height - 1});
+    const loadResult refused = load(name, turned);
+    loader.setLimits(loadLimits{});
+    EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
+    EXPECT_EQ(refused.width, width);
+    EXPECT_EQ(refused.height, height);
 }
 
 // The toolkit finds our handlers by extension and by MIME type (file

@@ -160,17 +160,7 @@ TEST_F(heicSvgLoadTest, aTurnedHeicIsShownUpright)
         const std::string heic = heicOf(blockPicture(stored, 8), c.orientation);
         if (heic.empty())
             return;
-        const loadResult expected = load("shown.png", pngOf(blockPicture(c.shown, 8)));
-        const loadResult got = load("turned.heic", heic);
-        ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, "turned.heic");
-        expectSamePicture(got.picture, expected.picture);
-        // Too large for a limit the stored size would pass, as the upright one.
-        loader.setLimits(loadLimits{16 * 24 - 1});
-        const loadResult refused = load("bomb.heic", heic);
-        loader.setLimits(loadLimits{});
-        EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
-        EXPECT_EQ(refused.width, std::uint64_t(c.shown[0].size() * 8));
-        EXPECT_EQ(refused.height, std::uint64_t(c.shown.size() * 8));
+        expectShownUpright("turned.heic", heic, c.shown, 8);
     }
 }
 

@@ -218,16 +218,7 @@ TEST_F(webpAvifLoadTest, aTurnedAvifIsShownUpright)
         const std::string avif = avifOf(blockPicture(stored, 4), c.transform);
         if (avif.empty())
             return; // this libavif has no encoder
-        const loadResult expected = load("shown.png", pngOf(blockPicture(c.shown, 4)));
-        const loadResult got = load("turned.avif", avif);
-        ASSERT_EQ(got.status, loadStatus::loaded) << describeLoadFailure(got, "turned.avif");
-        expectSamePicture(got.picture, expected.picture);
-        loader.setLimits(loadLimits{12 * 8 - 1});
-        const loadResult refused = load("bomb.avif", avif);
-        loader.setLimits(loadLimits{});
-        EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
-        EXPECT_EQ(refused.width, std::uint64_t(c.shown[0].size() * 4));
-        EXPECT_EQ(refused.height, std::uint64_t(c.shown.size() * 4));
+        expectShownUpright("turned.avif", avif, c.shown, 4);
     }
 }
 
