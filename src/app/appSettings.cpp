@@ -93,6 +93,7 @@ bool settingsNotice::isError() const
     case kind::lineTooLong:
     case kind::notReadInFullAtSave:
     case kind::tooLongToStore:
+    case kind::writeFailed:
         return true;
     default:
         return false;
@@ -151,6 +152,10 @@ wxString describeSettingsNotice(const settingsNotice& notice, const wxString& pa
         return wxString::Format(_("The settings file '%s' was left unchanged: %s is too long to be stored (more than "
                                   "%zu bytes)."),
                                 readableName(path), notice.key, iniText::maxLineBytes);
+    case kind::writeFailed:
+        return describeWriteFailure(notice.output);
+    case kind::writtenInPlace:
+        return notice.detail;
     }
     return wxString();
 }
@@ -301,17 +306,17 @@ bool appSettings::showSaveDialog() const
     return expanded(showSaveDialogKey).value_or(wxString()) == "True";
 }
 
-bool appSettings::save(const wxString& path, std::optional<settingsNotice>& refused) const
+bool appSettings::save(const wxString& path, std::optional<settingsNotice>& notice) const
 {
-    refused.reset();
+    notice.reset();
     // The file as it is now: lines that someone else added, changed or
     // removed while this program ran stay as they are now.
     std::string now;
     const readStatus status = readSmallFile(path, now);
     iniText current(status == readStatus::ok ? now : std::string());
     if ((status != readStatus::ok && status != readStatus::missing) || !current.readInFull()) {
-        refused = settingsNotice{};
-        refused->what = settingsNotice::kind::notReadInFullAtSave;
+        notice = settingsNotice{};
+        notice->what = settingsNotice::kind::notReadInFullAtSave;
         return false;
     }
     const char* tooLong = unstorable;
@@ -320,12 +325,23 @@ bool appSettings::save(const wxString& path, std::optional<settingsNotice>& refu
     if (gradientsToSave && !storeGradient(current, darkGradientKey, gradientsToSave->second))
         tooLong = darkGradientKey;
     if (tooLong) {
-        refused = settingsNotice{};
-        refused->what = settingsNotice::kind::tooLongToStore;
-        refused->key = tooLong;
+        notice = settingsNotice{};
+        notice->what = settingsNotice::kind::tooLongToStore;
+        notice->key = tooLong;
         return false;
     }
     const std::string bytes = current.bytes();
     atomicFileSink sink(path);
-    return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
+    if (!sink.isOpen() || !sink.write(bytes.data(), bytes.size()) || !sink.commit()) {
+        notice = settingsNotice{};
+        notice->what = settingsNotice::kind::writeFailed;
+        notice->output = sink.failure();
+        return false;
+    }
+    if (sink.writtenInPlace()) {
+        notice = settingsNotice{};
+        notice->what = settingsNotice::kind::writtenInPlace;
+        notice->detail = sink.describeInPlaceWrite();
+    }
+    return true;
 }

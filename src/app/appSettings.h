@@ -2,6 +2,7 @@
 // loading and saving that never lose what the user keeps in the file.
 #pragma once
 
+#include "app/fileAccess.h"
 #include "core/text/iniText.h"
 #include "loader/pixelLoader.h"
 
@@ -35,12 +36,15 @@ struct settingsNotice {
         badMaxPixels,        // at `line`; `detail` is the value
         notReadInFullAtSave, // the save was refused
         tooLongToStore,      // the save was refused: `key` would make too long a line
+        writeFailed,         // the save failed: `output` says why
+        writtenInPlace,      // saved, over the old file: `detail` says so, for a verbose note
     };
     kind what = kind::unreadable;
     std::size_t line = 0;
     int error = 0;
     const char* key = nullptr;
     wxString detail;
+    writeFailure output;
 
     [[nodiscard]] bool isError() const;
 };
@@ -106,12 +110,13 @@ public:
     // gradient lines to those given to setGradients, and writes it through
     // atomicFileSink (a temporary file renamed over it, a symbolic link
     // treated as that sink treats one), so that edits made to the file by
-    // someone else meanwhile survive: a failure (reported) leaves the old
-    // file whole (the file layer has reported it). Refused, with `refused`
-    // saying why (the file is left unchanged), when the file now cannot be
-    // read in full or a gradient would make a line the next start could not
-    // read. A missing file is written anew.
-    [[nodiscard]] bool save(const wxString& path, std::optional<settingsNotice>& refused) const;
+    // someone else meanwhile survive. Refused, with `notice` saying why (the
+    // file is left unchanged), when the file now cannot be read in full or a
+    // gradient would make a line the next start could not read; failed, with
+    // `notice` saying why, when the file could not be written (the old file
+    // stays whole). A missing file is written anew. A save that had to write
+    // over the old file succeeds with a writtenInPlace notice.
+    [[nodiscard]] bool save(const wxString& path, std::optional<settingsNotice>& notice) const;
 
 private:
     wxString gradient(const char* key, const char* fallback) const;

@@ -173,7 +173,7 @@ atomicFileSink::atomicFileSink(const wxString& path) : target(path)
     if (end == ending::missing)
         openReplacement(nullptr);
     else if (S_ISDIR(info.st_mode))
-        refuse(wxString::Format(_("%s is a folder; nothing was written."), shownTarget()));
+        refuse(writeProblem::folder);
     else if (end == ending::openFile || writtenDirectly(info.st_mode))
         openDirect(info.st_mode);
     else if (mayReplace(info))
@@ -202,9 +202,8 @@ bool atomicFileSink::followLinks(const std::string& name, ending& end, struct st
             fail(errno);
             refused = true;
         } else if (plantedByAnother(linkInfo, folder)) {
-            refuse(wxString::Format(_("The symbolic link '%s' belongs to another user and lies in a folder that "
-                                      "anyone may write to; it is not followed, and '%s' was not written."),
-                                    readableBytes(link), readableName(target)));
+            problem.link = link;
+            refuse(writeProblem::linkPlantedByOther);
             refused = true;
         } else {
             openFile = inProc(link);
@@ -247,7 +246,7 @@ bool atomicFileSink::mayReplace(const struct stat& info)
         return false;
     }
     if (!allowed || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        refuse(wxString::Format(_("%s is read-only; nothing was changed there."), shownTarget()));
+        refuse(writeProblem::readOnly);
         return false;
     }
     return true;
@@ -302,7 +301,6 @@ void atomicFileSink::openInPlace()
     }
     descriptor = opened;
     inPlace = true;
-    wxLogVerbose(_("The folder of %s takes no new file, so the file is written in place."), shownTarget());
 }
 
 // Gives the finished unnamed file a temporary name beside the destination.
@@ -335,7 +333,7 @@ void atomicFileSink::openDirect(mode_t type)
 {
     direct = true;
     if (S_ISSOCK(type)) {
-        refuse(wxString::Format(_("%s is a socket, which can't be written as a file."), shownTarget()));
+        refuse(writeProblem::socket);
         return;
     }
     // Non-blocking, so that a pipe nobody reads from fails at once instead of
@@ -344,7 +342,7 @@ void atomicFileSink::openDirect(mode_t type)
     const int opened = open(destination.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | append);
     if (opened < 0) {
         if (errno == ENXIO && S_ISFIFO(type))
-            refuse(wxString::Format(_("%s is a pipe that nothing reads from; nothing was written."), shownTarget()));
+            refuse(writeProblem::pipeWithoutReader);
         else
             fail(errno);
         return;
@@ -358,7 +356,7 @@ void atomicFileSink::openDirect(mode_t type)
     // Swapped for a file or folder since we looked: writing into it without
     // truncating would mix old and new bytes.
     if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) != S_ISREG(type)) {
-        refuse(wxString::Format(_("%s changed while it was being opened; nothing was written."), shownTarget()));
+        refuse(writeProblem::changedWhileOpening);
         return;
     }
     const int flags = fcntl(descriptor, F_GETFL);
@@ -366,17 +364,16 @@ void atomicFileSink::openDirect(mode_t type)
         fail(errno);
 }
 
-wxString atomicFileSink::shownTarget() const
+// Only the first failure is kept: later ones follow from it.
+void atomicFileSink::refuse(writeProblem why, int error)
 {
-    if (destination.empty() || destination == systemName(target))
-        // TRANSLATORS: a name in quotes, as in the other messages.
-        return wxString::Format(_("'%s'"), readableName(target));
-    return wxString::Format(_("'%s' (a link to '%s')"), readableName(target), readableBytes(destination));
-}
-
-void atomicFileSink::refuse(const wxString& message)
-{
-    wxLogError("%s", message);
+    if (!problem) {
+        problem.problem = why;
+        problem.error = error;
+        problem.direct = direct;
+        problem.target = target;
+        problem.destination = destination;
+    }
     if (descriptor >= 0)
         close(descriptor);
     descriptor = -1;
@@ -388,12 +385,7 @@ void atomicFileSink::refuse(const wxString& message)
 
 void atomicFileSink::fail(int error)
 {
-    // Written directly, a device or pipe may already have taken some bytes.
-    if (direct)
-        refuse(wxString::Format(_("Can't write to %s (%s)."), shownTarget(), wxSysErrorMsgStr(error)));
-    else
-        refuse(wxString::Format(_("Can't write the file %s (%s); nothing was changed there."), shownTarget(),
-                                wxSysErrorMsgStr(error)));
+    refuse(writeProblem::cannotWrite, error);
 }
 
 bool atomicFileSink::write(const char* data, std::size_t size)
@@ -437,4 +429,60 @@ bool atomicFileSink::commit()
     temporary.clear();
     guard.reset();
     return true;
+}
+
+namespace {
+
+// The output as the user named it, and the file a link led to when that
+// differs.
+wxString shownTarget(const writeFailure& failure)
+{
+    if (failure.destination.empty() || failure.destination == systemName(failure.target))
+        // TRANSLATORS: a name in quotes, as in the other messages.
+        return wxString::Format(_("'%s'"), readableName(failure.target));
+    return wxString::Format(_("'%s' (a link to '%s')"), readableName(failure.target),
+                            readableBytes(failure.destination));
+}
+
+} // namespace
+
+wxString atomicFileSink::describeInPlaceWrite() const
+{
+    if (!inPlace)
+        return wxString();
+    writeFailure written; // only for the names
+    written.target = target;
+    written.destination = destination;
+    return wxString::Format(_("The folder of %s takes no new file, so the file is written in place."),
+                            shownTarget(written));
+}
+
+wxString describeWriteFailure(const writeFailure& failure)
+{
+    const wxString shown = shownTarget(failure);
+    switch (failure.problem) {
+    case writeProblem::none:
+        break;
+    case writeProblem::cannotWrite:
+        // Written directly, a device or pipe may already have taken some bytes.
+        if (failure.direct)
+            return wxString::Format(_("Can't write to %s (%s)."), shown, wxSysErrorMsgStr(failure.error));
+        return wxString::Format(_("Can't write the file %s (%s); nothing was changed there."), shown,
+                                wxSysErrorMsgStr(failure.error));
+    case writeProblem::folder:
+        return wxString::Format(_("%s is a folder; nothing was written."), shown);
+    case writeProblem::readOnly:
+        return wxString::Format(_("%s is read-only; nothing was changed there."), shown);
+    case writeProblem::linkPlantedByOther:
+        return wxString::Format(_("The symbolic link '%s' belongs to another user and lies in a folder that "
+                                  "anyone may write to; it is not followed, and '%s' was not written."),
+                                readableBytes(failure.link), readableName(failure.target));
+    case writeProblem::socket:
+        return wxString::Format(_("%s is a socket, which can't be written as a file."), shown);
+    case writeProblem::pipeWithoutReader:
+        return wxString::Format(_("%s is a pipe that nothing reads from; nothing was written."), shown);
+    case writeProblem::changedWhileOpening:
+        return wxString::Format(_("%s changed while it was being opened; nothing was written."), shown);
+    }
+    return wxString();
 }

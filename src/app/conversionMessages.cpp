@@ -3,7 +3,7 @@
 #include <wx/intl.h>
 
 wxString describeConversionFailure(conversionStatus status, const conversionRequest& request,
-                                   const wxString& shownPicture)
+                                   const outputTarget& target, const wxString& shownPicture)
 {
     const bool named = !shownPicture.empty();
     switch (status) {
@@ -20,8 +20,9 @@ wxString describeConversionFailure(conversionStatus status, const conversionRequ
         return wxString::Format(_("Not enough memory for an output of %ld lines of %ld characters; nothing was "
                                   "written."),
                                 request.rows, request.columns);
+    case conversionStatus::outputFailed:
+        return target.describeFailure();
     case conversionStatus::converted:
-    case conversionStatus::outputFailed: // reported by the output itself
         break;
     }
     return wxString();

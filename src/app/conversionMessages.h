@@ -7,9 +7,11 @@
 
 #include <wx/string.h>
 
-// The sentence for a conversion that failed with `status`; empty for a
-// conversion that succeeded, and for a failed output, which its target has
-// reported. The dialog converts the picture it shows and passes no name; the
-// converter names each picture (as the user should read it) at the start.
-wxString describeConversionFailure(conversionStatus status, const conversionRequest& request,
-                                   const wxString& shownPicture = wxString());
+// The sentence for a conversion into `target` that failed with `status`;
+// empty for one that succeeded. A failed output is worded by its target,
+// naming the output. The dialog converts the picture it shows and passes no
+// name; the converter names each picture (as the user should read it) at the
+// start.
+[[nodiscard]] wxString describeConversionFailure(conversionStatus status, const conversionRequest& request,
+                                                 const outputTarget& target,
+                                                 const wxString& shownPicture = wxString());

@@ -19,12 +19,22 @@ bool fileTarget::commit()
     return sink && sink->commit();
 }
 
+wxString fileTarget::describeFailure() const
+{
+    return sink ? describeWriteFailure(sink->failure()) : wxString();
+}
+
+wxString fileTarget::describeInPlaceWrite() const
+{
+    return sink ? sink->describeInPlaceWrite() : wxString();
+}
+
 bool standardOutputTarget::write(const char* data, std::size_t size)
 {
     if (std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0)
         return true;
     if (!failed)
-        wxLogError(_("Writing '%s' to standard output failed (%s)."), shownName, wxSysErrorMsgStr(errno));
+        failure = errno;
     failed = true;
     return false;
 }
@@ -32,6 +42,13 @@ bool standardOutputTarget::write(const char* data, std::size_t size)
 bool standardOutputTarget::commit()
 {
     return !failed;
+}
+
+wxString standardOutputTarget::describeFailure() const
+{
+    if (!failed)
+        return wxString();
+    return wxString::Format(_("Writing '%s' to standard output failed (%s)."), shownName, wxSysErrorMsgStr(failure));
 }
 
 namespace {

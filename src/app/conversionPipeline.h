@@ -31,13 +31,14 @@ struct conversionRequest {
     colourDepth colours = colourDepth::trueColour; // for ansi
 };
 
-// Where a conversion's bytes go. open() and commit() report their own
-// failures through the log, naming the destination.
+// Where a conversion's bytes go. A failure of open(), a write or commit() is
+// kept, not logged: describeFailure() words it, naming the destination.
 class outputTarget {
 public:
     virtual ~outputTarget() = default;
-    virtual byteSink* open() = 0;
+    [[nodiscard]] virtual byteSink* open() = 0;
     [[nodiscard]] virtual bool commit() = 0;
+    [[nodiscard]] virtual wxString describeFailure() const = 0;
 };
 
 // A file replaced all or nothing.
@@ -46,22 +47,27 @@ public:
     explicit fileTarget(const wxString& destination) : path(destination) {}
     byteSink* open() override;
     [[nodiscard]] bool commit() override;
+    [[nodiscard]] wxString describeFailure() const override;
+    // For a verbose note: the folder took no new file (see atomicFileSink).
+    [[nodiscard]] wxString describeInPlaceWrite() const;
 
 private:
     wxString path;
     std::unique_ptr<atomicFileSink> sink;
 };
 
-// Standard output; a failed write is reported naming `shownName`.
+// Standard output; a failed write is worded naming `shownName`.
 class standardOutputTarget : public outputTarget, private byteSink {
 public:
     explicit standardOutputTarget(const wxString& name) : shownName(name) {}
     byteSink* open() override { return this; }
     [[nodiscard]] bool commit() override;
+    [[nodiscard]] wxString describeFailure() const override;
 
 private:
     [[nodiscard]] bool write(const char* data, std::size_t size) override;
     wxString shownName;
+    int failure = 0; // the first failed write's error number
     bool failed = false;
 };
 
@@ -69,7 +75,7 @@ enum class conversionStatus {
     converted,
     gridTooLarge, // more cells than the converters accept; nothing written
     outOfMemory,  // the scaled picture could not be made; nothing written
-    outputFailed, // the output could not be opened, written or committed (already reported)
+    outputFailed, // the output could not be opened, written or committed: see its describeFailure()
 };
 
 // Converts the working copy, request.columns x request.rows cells (a null

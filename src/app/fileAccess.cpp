@@ -143,16 +143,6 @@ wxString describeReadFailure(readStatus status, int error, const wxString& file,
     return wxString();
 }
 
-bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit)
-{
-    int error = 0;
-    const readStatus status = readSmallFile(path, bytes, limit, &error);
-    if (status == readStatus::ok)
-        return true;
-    wxLogError("%s", describeReadFailure(status, error, path, limit));
-    return false;
-}
-
 namespace {
 
 // The absolute form of a name that leads to nothing yet: its folder as the

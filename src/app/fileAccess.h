@@ -40,8 +40,33 @@ enum class readStatus {
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
 
-// readSmallFile, with a failure reported once through the log.
-[[nodiscard]] bool readWholeFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit);
+// Why an output file could not be written. The system's reason, where there
+// is one, is in `error`.
+enum class writeProblem {
+    none,
+    cannotWrite,         // opening, writing, naming or renaming failed: `error`
+    folder,              // the name is a folder
+    readOnly,            // the file has no write permission: kept as it is
+    linkPlantedByOther,  // `link`, another user's, in a shared sticky folder
+    socket,              // a socket can't be written as a file
+    pipeWithoutReader,   // nothing reads from the pipe
+    changedWhileOpening, // swapped for another kind of file as it was opened
+};
+
+// The first failure of an atomicFileSink, with what its message names.
+struct writeFailure {
+    writeProblem problem = writeProblem::none;
+    int error = 0;
+    bool direct = false;     // written directly: a device or pipe may hold some bytes already
+    wxString target;         // as the caller named it
+    std::string destination; // the file the bytes were to go to, links followed
+    std::string link;        // the link that was not followed
+
+    explicit operator bool() const { return problem != writeProblem::none; }
+};
+
+// A sentence naming the output and saying what went wrong; empty for none.
+[[nodiscard]] wxString describeWriteFailure(const writeFailure& failure);
 
 // Saves to a file the way an editor does. A symbolic link at the target is
 // followed to the file it leads to, and that file is replaced in one step by
@@ -55,8 +80,8 @@ wxString describeReadFailure(readStatus status, int error, const wxString& path,
 // written directly instead, never replaced, and a file that standard output
 // was sent to is appended to; commit() then only closes it. A folder, a
 // read-only file and, in a shared sticky folder such as /tmp, a link planted
-// by another user are refused. The first failure is reported once through
-// the log, naming the target.
+// by another user are refused. The first failure is kept for the caller to
+// word with describeWriteFailure; nothing is logged.
 class atomicFileSink : public byteSink {
 public:
     explicit atomicFileSink(const wxString& path);
@@ -66,6 +91,12 @@ public:
     bool isOpen() const { return descriptor >= 0; }
     [[nodiscard]] bool write(const char* data, std::size_t size) override;
     [[nodiscard]] bool commit();
+    // What went wrong first, if anything did.
+    const writeFailure& failure() const { return problem; }
+    // Whether the folder took no new file, so the old one was written over,
+    // and the sentence saying so (empty when it was not).
+    bool writtenInPlace() const { return inPlace; }
+    [[nodiscard]] wxString describeInPlaceWrite() const;
 
 private:
     enum class ending { missing, entry, openFile };
@@ -75,11 +106,11 @@ private:
     void openInPlace();
     bool nameUnnamedFile();
     void openDirect(mode_t type);
-    wxString shownTarget() const;
-    void refuse(const wxString& message);
+    void refuse(writeProblem why, int error = 0);
     void fail(int error);
 
     wxString target;         // as the caller named it, for messages
+    writeFailure problem;
     std::string destination; // the file the bytes go to, links followed
     std::string temporary;   // empty once committed or removed
     int descriptor = -1;

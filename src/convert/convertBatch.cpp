@@ -167,6 +167,8 @@ bool writeHeld(const wxString& input, const heldPicture& held, bool firstHeader)
     if (!held.art.empty()) {
         standardOutputTarget out(readableName(shownNameOf(input)));
         written = out.open()->write(held.art.data(), held.art.size()) && out.commit();
+        if (!written)
+            wxLogError("%s", out.describeFailure());
     }
     std::fwrite(held.messages.data(), 1, held.messages.size(), stderr);
     std::fflush(stderr);

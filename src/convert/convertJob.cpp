@@ -68,6 +68,14 @@ public:
     heldArtTarget(std::string& into, const wxString& name) : art(into), shownName(name) {}
     byteSink* open() override { return this; }
     bool commit() override { return !failed; }
+    wxString describeFailure() const override
+    {
+        if (!failed)
+            return wxString();
+        return wxString::Format(_("'%s': not enough memory to hold its art until the pictures before it are "
+                                  "written."),
+                                shownName);
+    }
 
 private:
     bool write(const char* data, std::size_t size) override
@@ -78,8 +86,6 @@ private:
         } catch (const std::bad_alloc&) {
             art = std::string();
             failed = true;
-            wxLogError(_("'%s': not enough memory to hold its art until the pictures before it are written."),
-                       shownName);
             return false;
         }
     }
@@ -152,7 +158,7 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
         loaded->noMemoryForGrid
             ? conversionStatus::outOfMemory
             : convertGrid(pixelGridOf(loaded->pixels), job, *target);
-    if (const wxString failure = describeConversionFailure(status, job, readableName(shownNameOf(input)));
+    if (const wxString failure = describeConversionFailure(status, job, *target, readableName(shownNameOf(input)));
         !failure.empty())
         wxLogError("%s", failure);
     return status == conversionStatus::converted;

@@ -297,8 +297,11 @@ bool namesFolder(const wxString& output)
 bool readGradientFile(const wxString& path, wxString& light, wxString& dark)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes))
+    int error = 0;
+    if (const readStatus read = readSmallFile(path, bytes, smallFileLimit, &error); read != readStatus::ok) {
+        wxLogError("%s", describeReadFailure(read, error, path));
         return false;
+    }
     const gradientPair ramps = parseGradientFile(bytes);
     light = textOfUtf8(ramps.light);
     dark = textOfUtf8(ramps.dark);

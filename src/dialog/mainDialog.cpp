@@ -159,8 +159,12 @@ mainDialogBox::~mainDialogBox()
     loader.reset();
     settings.setGradients(lightGradient->GetValue(), darkGradient->GetValue());
     // Closing goes on either way, once the user knows.
-    if (std::optional<settingsNotice> refused; !settings.save(settingsFileName, refused) && refused)
-        wxLogError("%s", describeSettingsNotice(*refused, settingsFileName));
+    std::optional<settingsNotice> notice;
+    const bool saved = settings.save(settingsFileName, notice);
+    if (notice && !saved)
+        wxLogError("%s", describeSettingsNotice(*notice, settingsFileName));
+    else if (notice)
+        wxLogVerbose("%s", describeSettingsNotice(*notice, settingsFileName));
 }
 
 void mainDialogBox::CreateGUIControls()
@@ -335,8 +339,11 @@ void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
 void mainDialogBox::openGradient(const wxString& path)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes))
+    int error = 0;
+    if (const readStatus read = readSmallFile(path, bytes, smallFileLimit, &error); read != readStatus::ok) {
+        wxLogError("%s", describeReadFailure(read, error, path));
         return;
+    }
     const gradientPair ramps = parseGradientFile(bytes);
     const std::size_t longest = std::max(splitRamp(ramps.light).size(), splitRamp(ramps.dark).size());
     if (longest > maxRampCharacters) {

@@ -207,10 +207,12 @@ void mainDialogBox::convert(outputKind kind)
         upperCutoff = request.cutoffs.upper;
     }
     if (status != conversionStatus::converted) {
-        if (const wxString failure = describeConversionFailure(status, request); !failure.empty())
+        if (const wxString failure = describeConversionFailure(status, request, target); !failure.empty())
             wxLogError("%s", failure);
         return;
     }
+    if (const wxString note = target.describeInPlaceWrite(); !note.empty())
+        wxLogVerbose("%s", note);
     launchViewer(html ? settings.webBrowser() : settings.textEditor(), path,
                  html ? viewerKind::webBrowser : viewerKind::textEditor);
 }

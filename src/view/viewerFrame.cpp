@@ -51,7 +51,13 @@ private:
 bool writeFile(const wxString& path, const char* data, std::size_t size)
 {
     atomicFileSink sink(path);
-    return sink.isOpen() && sink.write(data, size) && sink.commit();
+    if (!sink.isOpen() || !sink.write(data, size) || !sink.commit()) {
+        wxLogError("%s", describeWriteFailure(sink.failure()));
+        return false;
+    }
+    if (const wxString note = sink.describeInPlaceWrite(); !note.empty())
+        wxLogVerbose("%s", note);
+    return true;
 }
 
 } // namespace

@@ -196,6 +196,7 @@ TEST_F(fileAccessTest, refusedTargetsAreLeftExactlyAsTheyWere)
             EXPECT_FALSE(sink.isOpen());
             EXPECT_FALSE(sink.write("new", 3));
             EXPECT_FALSE(sink.commit());
+            reportFailure(sink);
         }
         expectOneError(log, t.at(name), c.fragment);
         EXPECT_EQ(t.snapshot(), before);
@@ -237,6 +238,7 @@ TEST_F(fileAccessTest, failuresAfterOpeningLeaveTheTargetAndNoTemporaryFile)
             if (c.commits) {
                 EXPECT_FALSE(sink.commit());
             }
+            reportFailure(sink);
         }
         if (*c.fragment)
             expectOneError(log, t.at("out.txt"), c.fragment);
@@ -269,6 +271,7 @@ TEST_F(fileAccessTest, writeCutShortIsRetriedAndItsReasonReported)
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(written);
         EXPECT_FALSE(sink.commit());
+        reportFailure(sink);
     }
     expectOneError(log, t.at("out.txt"), "File too large");
     EXPECT_EQ(t.snapshot(), before);
@@ -334,6 +337,7 @@ TEST_F(fileAccessTest, devicesAndPipesAreWrittenDirectlyAndStayWhatTheyAre)
             if (c.readerLeaves)
                 close(target.reader);
             EXPECT_EQ(sink.write("new ", 4) && sink.write("bytes", 5) && sink.commit(), succeeds);
+            reportFailure(sink);
         }
         if (target.writer >= 0)
             close(target.writer);

@@ -71,6 +71,13 @@ inline void expectOneError(const logCapture& log, const std::string& path, const
     EXPECT_NE(message.find(fragment), std::string::npos) << message;
 }
 
+// What a front end does with a sink's failure: log it in its words.
+inline void reportFailure(const atomicFileSink& sink)
+{
+    if (sink.failure())
+        wxLogError("%s", describeWriteFailure(sink.failure()));
+}
+
 // Opening a pipe the wrong way blocks for ever; the watchdog turns that hang
 // into a failure that names the test instead of a silent stall.
 inline void onHang(int)
@@ -196,10 +203,13 @@ public:
         return found;
     }
 
+    // Saves as the front ends do: a failure logged in the sink's words.
     bool save(const std::string& name, const std::string& bytes) const
     {
         atomicFileSink sink(nameOf(at(name)));
-        return sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
+        const bool saved = sink.isOpen() && sink.write(bytes.data(), bytes.size()) && sink.commit();
+        reportFailure(sink);
+        return saved;
     }
 
 private:

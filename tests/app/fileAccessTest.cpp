@@ -65,12 +65,13 @@ TEST_F(fileAccessTest, smallFilesAreReadWholeOnlyWhenRegularAndSmall)
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(bytes == c.bytes) << "got " << bytes.size() << " bytes";
 
-        logCapture log;
-        EXPECT_EQ(readWholeFile(nameOf(path), bytes, c.limit), c.status == readStatus::ok);
-        if (c.status == readStatus::ok)
-            EXPECT_TRUE(log.errors.empty());
-        else
-            expectOneError(log, path, c.fragment);
+        const std::string message = asUtf8(describeReadFailure(c.status, error, nameOf(path), c.limit));
+        if (c.status == readStatus::ok) {
+            EXPECT_TRUE(message.empty()) << message;
+        } else {
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+        }
     }
 }
 

@@ -130,7 +130,7 @@ protected:
     {
         std::optional<settingsNotice> refused;
         const bool done = settings.save(path, refused);
-        if (refused)
+        if (refused && !done)
             wxLogError("%s", describeSettingsNotice(*refused, path));
         return done;
     }
@@ -403,7 +403,7 @@ TEST_F(settingsStoreTest, aFailedSaveIsReportedAndLeavesNothingBehind)
         appSettings settings;
         settings.setGradients("a", "b");
         EXPECT_FALSE(saved(settings, wxString(target.string())));
-        ASSERT_FALSE(log.records.empty());
+        ASSERT_EQ(log.records.size(), 1u) << log.all();
         EXPECT_NE(log.all().find(target.string()), std::string::npos) << log.all();
         EXPECT_EQ(bytesOf(folder / "plain"), "a regular file");
         EXPECT_TRUE(fs::is_empty(folder / "taken"));
