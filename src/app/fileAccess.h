@@ -100,11 +100,11 @@ public:
 
 private:
     enum class ending { missing, entry, openFile };
-    bool followLinks(const std::string& name, ending& end, struct stat& info);
-    bool mayReplace(const struct stat& info);
+    [[nodiscard]] bool followLinks(const std::string& name, ending& end, struct stat& info);
+    [[nodiscard]] bool mayReplace(const struct stat& info);
     void openReplacement(const struct stat* existing);
     void openInPlace();
-    bool nameUnnamedFile();
+    [[nodiscard]] bool nameUnnamedFile();
     void openDirect(mode_t type);
     void refuse(writeProblem why, int error = 0);
     void fail(int error);

@@ -54,9 +54,9 @@ private:
     // The new, empty file's descriptor, or -1 (in `failed`).
     int create();
     // Closes the file and keeps it only when it was written whole.
-    bool finish(int fd, bool written);
+    [[nodiscard]] bool finish(int fd, bool written);
     void remove();
-    bool copyAll(int fromFd, int to, std::uint64_t limit);
+    [[nodiscard]] bool copyAll(int fromFd, int to, std::uint64_t limit);
     void noteWriteFailure(int error);
     bool fail(copyFailure::reason why, int error = 0, std::string where = {});
     wxString sentenceStart() const;

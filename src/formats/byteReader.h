@@ -55,7 +55,7 @@ inline bool holds(const byteSource& source, std::uint64_t offset, std::uint64_t 
     return offset <= source.size() && count <= source.size() - offset;
 }
 
-inline bool readExact(byteSource& source, std::uint64_t offset, void* into, std::size_t count)
+[[nodiscard]] inline bool readExact(byteSource& source, std::uint64_t offset, void* into, std::size_t count)
 {
     if (!holds(source, offset, count))
         return false;
@@ -103,7 +103,7 @@ public:
 
     // Exactly `count` bytes; when fewer remain it takes them and fails, as a
     // short stream read does.
-    bool read(void* into, std::size_t count)
+    [[nodiscard]] bool read(void* into, std::size_t count)
     {
         auto* out = static_cast<byte*>(into);
         while (count > 0) {

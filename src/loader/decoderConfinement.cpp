@@ -83,7 +83,9 @@ void markEveryDescriptorCloseOnExec(int from)
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    landlock::restrictToReading(plan.readable, plan.readableCount);
+    // A kernel without Landlock leaves the other walls (namespaces, seccomp,
+    // limits); describeDecoderConfinement tells the user which hold.
+    (void)landlock::restrictToReading(plan.readable, plan.readableCount);
     execve(plan.program, plan.argv, plan.environment);
     const int error = errno;
     [[maybe_unused]] const ssize_t told = write(plan.errorPipe, &error, sizeof error);

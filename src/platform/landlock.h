@@ -15,6 +15,6 @@ int abiVersion();
 // no TCP connections, and signals or reaches abstract sockets only inside its
 // own sandbox. A path that cannot be opened is left out. Needs
 // PR_SET_NO_NEW_PRIVS. False when the kernel has no Landlock.
-bool restrictToReading(const char* const* readable, int count);
+[[nodiscard]] bool restrictToReading(const char* const* readable, int count);
 
 } // namespace landlock

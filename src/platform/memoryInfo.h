@@ -6,4 +6,4 @@
 
 // MemAvailable from /proc/meminfo in bytes: what can be taken without
 // swapping; nothing when it cannot be read.
-std::optional<std::uint64_t> availableMemory();
+[[nodiscard]] std::optional<std::uint64_t> availableMemory();

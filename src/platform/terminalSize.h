@@ -12,7 +12,7 @@ terminalArea terminalAreaFrom(unsigned reportedColumns, unsigned reportedLines, 
                               const char* linesVariable);
 
 // The terminal behind the descriptor, or nothing when it is not a terminal.
-std::optional<terminalArea> terminalBehind(int fd);
+[[nodiscard]] std::optional<terminalArea> terminalBehind(int fd);
 
 // The area COLUMNS and LINES give art bound for a file or a pipe, as they
 // would on a terminal: nothing when COLUMNS holds no positive whole number
