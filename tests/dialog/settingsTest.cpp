@@ -303,6 +303,27 @@ TEST_F(settingsTest, realSettingsFilesSurviveTheDialogsExit)
     }
 }
 
+// A save at exit that cannot be written (the linked file's folder went away
+// meanwhile) is reported once, naming the link and where it leads.
+TEST_F(settingsTest, aSaveThatCantBeWrittenAtExitIsReportedOnce)
+{
+    const std::string dotfiles = folder + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0755), 0);
+    writeFileBytes(dotfiles + "/tessarine.ini", "LightGradient=abc\n");
+    ASSERT_EQ(symlink("dotfiles/tessarine.ini", (folder + "/config.ini").c_str()), 0);
+    openDialog();
+    ASSERT_EQ(unlink((dotfiles + "/tessarine.ini").c_str()), 0);
+    ASSERT_EQ(rmdir(dotfiles.c_str()), 0);
+    log->messages.clear();
+    closeDialog();
+    ASSERT_EQ(log->messages.size(), 1u) << log->all();
+    EXPECT_NE(log->all().find("Can't write the file 'config.ini' (a link to '"), std::string::npos) << log->all();
+    EXPECT_NE(log->all().find("dotfiles/tessarine.ini') (No such file or directory); nothing was changed there."),
+              std::string::npos)
+        << log->all();
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"});
+}
+
 // A config.ini kept elsewhere and linked in: the link stays, its target gets
 // the new gradients and keeps its mode.
 TEST_F(settingsTest, aLinkedSettingsFileIsSavedToItsTarget)
