@@ -435,13 +435,12 @@ namespace {
 
 // The output as the user named it, and the file a link led to when that
 // differs.
-wxString shownTarget(const writeFailure& failure)
+wxString shownTarget(const wxString& target, const std::string& destination)
 {
-    if (failure.destination.empty() || failure.destination == systemName(failure.target))
+    if (destination.empty() || destination == systemName(target))
         // TRANSLATORS: a name in quotes, as in the other messages.
-        return wxString::Format(_("'%s'"), readableName(failure.target));
-    return wxString::Format(_("'%s' (a link to '%s')"), readableName(failure.target),
-                            readableBytes(failure.destination));
+        return wxString::Format(_("'%s'"), readableName(target));
+    return wxString::Format(_("'%s' (a link to '%s')"), readableName(target), readableBytes(destination));
 }
 
 } // namespace
@@ -450,16 +449,13 @@ wxString atomicFileSink::describeInPlaceWrite() const
 {
     if (!inPlace)
         return wxString();
-    writeFailure written; // only for the names
-    written.target = target;
-    written.destination = destination;
     return wxString::Format(_("The folder of %s takes no new file, so the file is written in place."),
-                            shownTarget(written));
+                            shownTarget(target, destination));
 }
 
 wxString describeWriteFailure(const writeFailure& failure)
 {
-    const wxString shown = shownTarget(failure);
+    const wxString shown = shownTarget(failure.target, failure.destination);
     switch (failure.problem) {
     case writeProblem::none:
         break;

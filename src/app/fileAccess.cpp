@@ -143,6 +143,15 @@ wxString describeReadFailure(readStatus status, int error, const wxString& file,
     return wxString();
 }
 
+std::optional<wxString> readSmallFileOrExplain(const wxString& path, std::string& bytes, std::size_t limit)
+{
+    int error = 0;
+    const readStatus status = readSmallFile(path, bytes, limit, &error);
+    if (status == readStatus::ok)
+        return std::nullopt;
+    return describeReadFailure(status, error, path, limit);
+}
+
 namespace {
 
 // The absolute form of a name that leads to nothing yet: its folder as the

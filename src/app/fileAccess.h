@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -39,6 +40,11 @@ enum class readStatus {
 // A sentence naming the file and saying what is wrong with it.
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
+
+// readSmallFile for a caller that only words a failure: nothing when the file
+// was read, else describeReadFailure's sentence, for the caller to log or show.
+[[nodiscard]] std::optional<wxString> readSmallFileOrExplain(const wxString& path, std::string& bytes,
+                                                             std::size_t limit = smallFileLimit);
 
 // Why an output file could not be written. The system's reason, where there
 // is one, is in `error`.

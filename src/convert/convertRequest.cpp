@@ -297,9 +297,8 @@ bool namesFolder(const wxString& output)
 bool readGradientFile(const wxString& path, wxString& light, wxString& dark)
 {
     std::string bytes;
-    int error = 0;
-    if (const readStatus read = readSmallFile(path, bytes, smallFileLimit, &error); read != readStatus::ok) {
-        wxLogError("%s", describeReadFailure(read, error, path));
+    if (const std::optional<wxString> failure = readSmallFileOrExplain(path, bytes)) {
+        wxLogError("%s", *failure);
         return false;
     }
     const gradientPair ramps = parseGradientFile(bytes);

@@ -339,9 +339,8 @@ void mainDialogBox::openGradientButtonClick(wxCommandEvent& event)
 void mainDialogBox::openGradient(const wxString& path)
 {
     std::string bytes;
-    int error = 0;
-    if (const readStatus read = readSmallFile(path, bytes, smallFileLimit, &error); read != readStatus::ok) {
-        wxLogError("%s", describeReadFailure(read, error, path));
+    if (const std::optional<wxString> failure = readSmallFileOrExplain(path, bytes)) {
+        wxLogError("%s", *failure);
         return;
     }
     const gradientPair ramps = parseGradientFile(bytes);

@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -133,10 +134,8 @@ void viewerFrame::buildMenus()
 bool viewerFrame::load(wxString& message)
 {
     std::string bytes;
-    int error = 0;
-    const readStatus read = readSmallFile(path, bytes, maxArtBytes, &error);
-    if (read != readStatus::ok) {
-        message = describeReadFailure(read, error, readableName(path), maxArtBytes);
+    if (std::optional<wxString> failure = readSmallFileOrExplain(path, bytes, maxArtBytes)) {
+        message = std::move(*failure);
         return false;
     }
     artGrid parsed;
