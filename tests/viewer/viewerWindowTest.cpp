@@ -2,6 +2,7 @@
 // (read back with a screenshot), the fit, wide characters, colours, the
 // clipboard as other programs read it, the saved picture, and the files it
 // refuses.
+#include "testProcessGuard.h"
 #include "app/translations.h"
 #include "view/viewerFrame.h"
 
@@ -61,7 +62,8 @@ class viewerWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/tessarine-viewer-XXXXXX";
+        std::string namePattern = scratchPattern("tessarine-viewer-");
+        char* name = namePattern.data();
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
         previousLog = wxLog::SetActiveTarget(log = new capturedMessages);
