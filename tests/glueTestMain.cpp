@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    runUnderTestGuard(argc, argv);
+    runUnderTestGuard(argc, argv, TESSARINE_TEST_TIME_LIMIT);
     testing::InitGoogleTest(&argc, argv);
     // The decoders of this build.
     setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);

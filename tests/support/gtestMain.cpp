@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    runUnderTestGuard(argc, argv);
+    runUnderTestGuard(argc, argv, TESSARINE_TEST_TIME_LIMIT);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -30,12 +30,38 @@ constexpr rlim_t testMemoryBytes = rlim_t(4) << 30;
 // program ended (a viewer told to quit, a decoder being reaped).
 constexpr auto leftoverGrace = std::chrono::seconds(2);
 
+// The program's time limit, a little below the runner's own: the guard then
+// still cleans up and says why, where the runner would only kill.
+const char timeLimitVariable[] = "TESSARINE_TEST_TIME_LIMIT";
+unsigned timeLimit = 0;
+
 pid_t guardedChild = -1;
+volatile sig_atomic_t ranPastItsLimit = 0;
 
 void passOn(int signal)
 {
     if (guardedChild > 0)
         kill(guardedChild, signal);
+}
+
+void endOverdueProgram(int)
+{
+    ranPastItsLimit = 1;
+    if (guardedChild > 0)
+        kill(guardedChild, SIGKILL);
+}
+
+void limitTime(unsigned seconds)
+{
+    if (const char* chosen = std::getenv(timeLimitVariable))
+        seconds = unsigned(std::strtoul(chosen, nullptr, 10));
+    timeLimit = seconds;
+    if (seconds == 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = endOverdueProgram;
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(seconds);
 }
 
 void passSignalsOn()
@@ -161,7 +187,7 @@ std::string scratchPattern(const char* name)
     return std::string(scratchRoot()) + "/" + name + "XXXXXX";
 }
 
-void runUnderTestGuard(int argc, char** argv)
+void runUnderTestGuard(int argc, char** argv, unsigned timeLimitSeconds)
 {
     (void)argc;
     if (isGuardedChild())
@@ -190,11 +216,17 @@ void runUnderTestGuard(int argc, char** argv)
     if (guardedChild == 0)
         startGuardedProgram(argv, guard);
     passSignalsOn();
+    limitTime(timeLimitSeconds);
     int status = 0;
     while (waitpid(guardedChild, &status, 0) < 0 && errno == EINTR) {
     }
+    alarm(0);
     const std::vector<processEntry> ended = endLeftovers();
     removeTree(scratch);
+    if (ranPastItsLimit) {
+        std::fprintf(stderr, "test guard: the test ran past its time limit of %u s and was ended\n", timeLimit);
+        std::exit(1);
+    }
     if (!ended.empty()) {
         std::fprintf(stderr, "test guard: the test left %zu process(es) running, now ended:", ended.size());
         for (const processEntry& process : ended)

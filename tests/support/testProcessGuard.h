@@ -7,6 +7,8 @@
 //   keeps the runner's output pipe open;
 // - the program and everything it starts get a scratch folder of their own as
 //   TMPDIR, which the guard removes afterwards;
+// - the program runs with a time limit (set by the build a little below the
+//   runner's own), after which the guard ends it and still cleans up;
 // - the program runs with a memory limit, so a runaway test fails alone
 //   instead of starving the machine;
 // - the signals a test sends itself or its children (SIGINT, SIGQUIT, SIGHUP)
@@ -18,7 +20,9 @@
 
 // Call first in main. In the guard it does not return: it runs the program
 // again as its child and exits as that child did. In the child it returns.
-void runUnderTestGuard(int argc, char** argv);
+// TESSARINE_TEST_TIME_LIMIT in the environment, in seconds, stands in for
+// `timeLimitSeconds` (0: none).
+void runUnderTestGuard(int argc, char** argv, unsigned timeLimitSeconds);
 
 // The folder a test makes its scratch folders in: TMPDIR, else /tmp.
 const char* scratchRoot();
