@@ -5,6 +5,7 @@
 #include <wx/cmdline.h>
 
 #include <optional>
+#include <string>
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 
@@ -15,3 +16,6 @@ void describeOptions(wxCmdLineParser& parser);
 // standard output, where it can be paged, and a command line that cannot be
 // read gets one line of ours on standard error.
 std::optional<int> parseCommandLine(wxCmdLineParser& parser);
+
+// The help, its lines at most `width` columns wide wherever a word allows.
+std::string helpText(int width);

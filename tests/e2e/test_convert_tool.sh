@@ -569,8 +569,20 @@ done
 expect_exit 0 "--colours" "$tool" --format=ansi --colours=256 -w 1 -H 1 red.png
 [ "$(cat -v "$work/stdout")" = "^[[38;5;196m&&^[[0m" ] || fail "--colours=256: $(cat -v "$work/stdout")"
 expect_exit 0 "--help" "$tool" --help
-! grep -q "<str>" "$work/stdout" && grep -q -- "--width=<N>" "$work/stdout" && grep -q -- "-g <NAME|FILE>" "$work/stdout" ||
+! grep -q "<str>" "$work/stdout" && grep -q -- "--width=<N>" "$work/stdout" && grep -q -- "-g, --gradient=<NAME|FILE>" "$work/stdout" ||
   fail "--help placeholders: $(head -n 3 "$work/stdout")"
+
+# --help fits 80 columns through a pipe and on a terminal of 80, in English
+# and in German, and takes a wider terminal's width; columns as a terminal
+# counts them, not bytes.
+widest_line() { LC_ALL=C.UTF-8 wc -L | tr -d ' '; }
+for language in C.UTF-8 de_DE.UTF-8; do
+  piped="$(LC_ALL=$language "$tool" --help | widest_line)"
+  on80="$(python3 "$source_root/tests/e2e/ptyRun.py" 80 24 env LC_ALL=$language "$tool" --help | widest_line)"
+  on120="$(python3 "$source_root/tests/e2e/ptyRun.py" 120 24 env LC_ALL=$language "$tool" --help | widest_line)"
+  [ "$piped" -le 80 ] && [ "$on80" -le 80 ] && [ "$on120" -gt 80 ] && [ "$on120" -le 120 ] ||
+    fail "--help under $language: widest line $piped columns through a pipe, $on80 on 80 columns, $on120 on 120"
+done
 
 # Every example of the manual page runs as written.
 mkdir manpage
