@@ -4,6 +4,7 @@
 #include "convert/convertOptions.h"
 
 #include "core/size/wrappedText.h"
+#include "core/text/nearestName.h"
 #include "platform/terminalSize.h"
 #include "platform/textBytes.h"
 
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -209,10 +212,38 @@ private:
     wxString held;
 };
 
+// The option that takes a value of the next argument when typed so, as
+// "-w" or "--width".
+const optionEntry* valueOptionTypedAs(const wxString& argument)
+{
+    for (const optionGroup& group : optionGroups)
+        for (const optionEntry& option : group.options)
+            if (option.placeholder && (argument == wxString("--") + option.longName ||
+                                       (*option.shortName && argument == wxString("-") + option.shortName)))
+                return &option;
+    return nullptr;
+}
+
 // An option's name as it is typed: the toolkit leaves out the dashes.
 wxString dashedName(const wxString& name)
 {
     return (name.length() > 1 ? "--" : "-") + name;
+}
+
+// A long option the converter does not know, with the one it most likely
+// stands for. Hidden spellings are not offered.
+wxString unknownLongOption(const wxString& name)
+{
+    std::vector<std::string> names;
+    for (const optionGroup& group : optionGroups)
+        for (const optionEntry& option : group.options)
+            if (!(option.flags & wxCMD_LINE_HIDDEN))
+                names.push_back(option.longName);
+    const std::optional<std::string> nearest = nearestName(utf8Of(name).c_str(), names);
+    if (!nearest)
+        return wxString::Format(_("unknown option '%s'"), "--" + name);
+    return wxString::Format(_("unknown option '%s' (did you mean %s?)"), "--" + name,
+                            "--" + wxString::FromUTF8(*nearest));
 }
 
 // The toolkit's first complaint as part of a line of ours: options named as
@@ -221,7 +252,7 @@ wxString complaintOf(wxString message)
 {
     wxString name;
     if (message.StartsWith("Unknown long option '", &name) && name.EndsWith("'", &name))
-        message = wxString::Format(_("unknown option '%s'"), "--" + name);
+        message = unknownLongOption(name);
     else if (message.StartsWith("Unknown option '", &name) && name.EndsWith("'", &name))
         message = wxString::Format(_("unknown option '%s'"), "-" + name);
     else if (message.StartsWith("Option '", &name) && name.EndsWith("' requires a value.", &name))
@@ -269,6 +300,30 @@ int helpWidth()
     constexpr long narrowest = 20;
     const std::optional<terminalArea> screen = terminalBehind(STDOUT_FILENO);
     return int(screen ? std::clamp(screen->columns, narrowest, 100'000L) : usualWidth);
+}
+
+wxString noPictureComplaint(const std::vector<wxString>& arguments)
+{
+    // "-w pic.png": the picture was taken as the width, and a message about
+    // no picture would send the user looking in the wrong place. Only a
+    // value that names a file is read so, and only for an option whose value
+    // is no file itself.
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--")
+            break;
+        const optionEntry* option = valueOptionTypedAs(arguments[i]);
+        if (!option)
+            continue;
+        const wxString& value = arguments[i + 1];
+        struct stat info;
+        if (i + 2 == arguments.size() && !std::strstr(option->placeholder, "FILE") &&
+            (value == "-" || stat(fileNameBytes(value).c_str(), &info) == 0))
+            return wxString::Format(_("option '%s' requires a value: '%s' was taken as its value, which leaves no "
+                                      "picture"),
+                                    arguments[i], readableName(value));
+        ++i;
+    }
+    return _("no picture given");
 }
 
 std::optional<int> parseCommandLine(wxCmdLineParser& parser)

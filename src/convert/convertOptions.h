@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 
@@ -19,3 +20,9 @@ std::optional<int> parseCommandLine(wxCmdLineParser& parser);
 
 // The help, its lines at most `width` columns wide wherever a word allows.
 std::string helpText(int width);
+
+// Why a command line gives no picture, worded to go before "; --help shows
+// how to use the converter": usually that none was given, but when the last
+// argument, a file, became the value of the option before it, that this
+// option's value is missing.
+wxString noPictureComplaint(const std::vector<wxString>& arguments);

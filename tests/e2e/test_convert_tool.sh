@@ -166,8 +166,24 @@ expect_exit 0 "several pictures to standard output" "$tool" --width=1 --height=1
 expect_exit 0 "one picture has no header" "$tool" --width=1 --height=1 bw.png
 ! grep -q "==>" "$work/stdout" || fail "a header for one picture: $(cat "$work/stdout")"
 expect_exit 2 "several pictures to a file" "$tool" bw.png red.png -o out.txt
-grep -q "'out.txt' is not a folder" "$work/stderr" || fail "several pictures to a file: $(cat "$work/stderr")"
+grep -q "The output folder 'out.txt' does not exist; several pictures go into" "$work/stderr" ||
+  fail "several pictures to a file: $(cat "$work/stderr")"
+printf 'a file' > out.txt
+expect_exit 2 "several pictures to a file that exists" "$tool" bw.png red.png -o out.txt
+grep -q "'out.txt' is not a folder; several pictures go into" "$work/stderr" ||
+  fail "several pictures to a file that exists: $(cat "$work/stderr")"
+rm out.txt
 expect_exit 1 "an output whose folder is a file" "$tool" --width=1 --height=1 --output=bw.png/x.txt bw.png
+# Into a folder that is missing, or is a file: said before anything is read.
+for row in "missing/|bw.png|The output folder 'missing/' does not exist; nothing was converted." \
+           "missing|bw.png red.png|The output folder 'missing' does not exist; several pictures go into an existing folder or to standard output." \
+           "bw.png/|bw.png|'bw.png/' is not a folder; nothing was converted."; do
+  IFS='|' read -r output pictures message <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 2 "-o $output $pictures" "$tool" -o "$output" $pictures
+  [ "$(cat "$work/stderr")" = "tessarine-convert: $message" ] || fail "-o $output $pictures: $(cat "$work/stderr")"
+done
+[ ! -e missing ] || fail "a missing output folder was made"
 
 # Ramps: a gradient file, then explicit ramps, then config.ini.
 printf '#GRADIENT_FILE\nab\nXY' > ramps.grd
@@ -559,12 +575,21 @@ grep -q "leave no room" "$work/stderr" || fail "--auto-levels --median=0: $(cat 
 
 # The command line itself: one line for an option it does not know, value
 # placeholders that say what goes there, and --colours as --colors.
-options=("--colour=16|unknown option '--colour'" "-x|unknown option '-x'" "--width|option '--width' requires a value")
+# An unknown long option gets the nearest known one, when one is near. With
+# no picture left, a picture taken as an option's value is named as such.
+options=("bw.png --colour=16|unknown option '--colour' (did you mean --colors?)"
+         "bw.png --widht=3|unknown option '--widht' (did you mean --width?)"
+         "bw.png --zoom|unknown option '--zoom'" "bw.png -x|unknown option '-x'"
+         "bw.png --width|option '--width' requires a value"
+         "-w bw.png|option '-w' requires a value: 'bw.png' was taken as its value, which leaves no picture"
+         "--frame -|option '--frame' requires a value: '-' was taken as its value, which leaves no picture"
+         "-w 10|no picture given" "-o bw.txt|no picture given")
 for row in "${options[@]}"; do
-  IFS='|' read -r option message <<<"$row"
-  expect_exit 2 "$option" "$tool" bw.png "$option"
+  IFS='|' read -r arguments message <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 2 "$arguments" "$tool" $arguments
   [ "$(cat "$work/stderr")" = "tessarine-convert: $message; --help shows how to use the converter." ] ||
-    fail "$option: $(cat "$work/stderr")"
+    fail "$arguments: $(cat "$work/stderr")"
 done
 expect_exit 0 "--colours" "$tool" --format=ansi --colours=256 -w 1 -H 1 red.png
 [ "$(cat -v "$work/stdout")" = "^[[38;5;196m&&^[[0m" ] || fail "--colours=256: $(cat -v "$work/stdout")"
