@@ -84,8 +84,9 @@ const std::vector<optionGroup> optionGroups = {
     {"i", "invert", nullptr, wxTRANSLATE("turn the ramps around, for art on a dark background (as --page=dark)")},
     {"", "page", "<dark|light|auto>",
      wxTRANSLATE("the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
-     "areas on a light one; auto (default) asks the terminal the art goes to, unless --invert or a ramp option "
-     "decides, and takes light when it does not answer")},
+     "areas on a light one; auto (default) asks the terminal the art goes to (inside tmux through its passthrough), "
+     "unless --invert or a ramp option decides, and when it does not answer takes COLORFGBG's background, else "
+     "light")},
     {"", "list-gradients", nullptr, wxTRANSLATE("list the preset ramps with a sample of each and exit")},
     }},
     {wxTRANSLATE("Pictures:"), wxTRANSLATE("[picture options]"), {

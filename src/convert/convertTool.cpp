@@ -208,6 +208,15 @@ bool standardInputUsable(const wxArrayString& inputs)
     return true;
 }
 
+// The terminal's answer, else what COLORFGBG says, else light: the ramps as
+// they are, as on a terminal that tells nothing.
+backgroundShade terminalShade(backgroundQuery& question)
+{
+    if (const std::optional<backgroundShade> answered = question.ask())
+        return *answered;
+    return shadeOfColourVariable(std::getenv("COLORFGBG")).value_or(backgroundShade::light);
+}
+
 // A line of each preset's art of a left-to-right ramp from black to white.
 std::string sampleLine(rampText light, rampText dark, bool inverted)
 {
@@ -297,10 +306,10 @@ int run(int argc, char** argv)
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
-    backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
+    backgroundQuery question(STDIN_FILENO, STDOUT_FILENO, routeFor(std::getenv("TMUX")));
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
         sameTerminal(STDIN_FILENO, STDOUT_FILENO))
-        page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
+        page = terminalShade(question) == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
     destination to;

@@ -13,6 +13,9 @@ cd "$work" || exit 1
 failures=0
 # They size art for a pipe or a file; the rows below that want them set them.
 unset COLUMNS LINES
+# The terminal's background is theirs to set too: not that of the terminal the
+# tests run in.
+unset TMUX COLORFGBG
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -440,6 +443,20 @@ for row in "${backgrounds[@]}"; do
   expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" $options -w 1 -H 1 bw.png
   [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
     fail "background $answer $options: '$(cat -v "$work/stdout")', expected '$want'"
+done
+# Inside tmux the question goes through its passthrough, and only the
+# colour comes back; a terminal that tells nothing leaves it to COLORFGBG.
+# Rows: TMUX, COLORFGBG, the answer, the art.
+darkOnly='\x1b]11;rgb:0000/0000/0000\x1b\\'
+through=("/tmp/tmux-0/default,1,0||$darkOnly| #" "/tmp/tmux-0/default,1,0|0;15|$darkOnly| #"
+         "/tmp/tmux-0/default,1,0|15;0|| #" "/tmp/tmux-0/default,1,0|0;15||# " "/tmp/tmux-0/default,1,0|||# "
+         "|15;default;0|\x1b[?62c| #" "|15;0|$light|# " "|default;default|\x1b[?62c|# ")
+for row in "${through[@]}"; do
+  IFS='|' read -r tmux colours answer want <<<"$row"
+  expect_exit 0 "background TMUX=$tmux COLORFGBG=$colours answer $answer" \
+    env TMUX="$tmux" COLORFGBG="$colours" "${pty[@]}" --answer="$answer" 80 24 "$tool" -w 1 -H 1 bw.png
+  [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
+    fail "background TMUX=$tmux COLORFGBG=$colours answer $answer: '$(cat -v "$work/stdout")', expected '$want'"
 done
 expect_exit 0 "html asks nothing" "${pty[@]}" --answer="$dark" 80 24 "$tool" --format=html -w 1 -H 1 bw.png
 grep -q "rgb(0,0,0)\|RGB(0,0,0)" "$work/stdout" && ! grep -q $'\x1b]11' "$work/stdout" || fail "html on a terminal: $(cat -v "$work/stdout")"
