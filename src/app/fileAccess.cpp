@@ -87,12 +87,12 @@ wxString sizeText(std::size_t bytes)
 // small files
 // ----------------------------------------------------------------------------
 
-readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit, int* error)
+namespace {
+
+// The regular file at `path` opened for reading, in `descriptor`; the
+// reason when it cannot be, or is no regular file.
+readStatus openRegularFile(const wxString& path, ownedDescriptor& descriptor, struct stat& info, int& reason)
 {
-    int unused = 0;
-    int& reason = error ? *error : unused;
-    reason = 0;
-    bytes.clear();
     const std::string name = systemName(path);
     if (name.empty() && !path.empty()) {
         reason = EILSEQ;
@@ -100,23 +100,49 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
     }
     // Non-blocking, so that a pipe opens at once instead of waiting for a
     // writer; without a terminal taking us over if the file is one.
-    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
+    *descriptor.address() = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor.get() < 0) {
         reason = errno;
         return openFailure(name, reason);
     }
-    const ownedDescriptor closer(descriptor);
-    struct stat info;
-    if (fstat(descriptor, &info) != 0) {
+    if (fstat(descriptor.get(), &info) != 0) {
         reason = errno;
         return readStatus::cannotRead;
     }
-    const readStatus kind = kindOf(info.st_mode);
-    if (kind != readStatus::ok)
-        return kind;
+    return kindOf(info.st_mode);
+}
+
+} // namespace
+
+readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit, int* error)
+{
+    int unused = 0;
+    int& reason = error ? *error : unused;
+    reason = 0;
+    bytes.clear();
+    ownedDescriptor descriptor;
+    struct stat info;
+    if (const readStatus opened = openRegularFile(path, descriptor, info, reason); opened != readStatus::ok)
+        return opened;
     if (std::uintmax_t(info.st_size) > limit)
         return readStatus::tooLarge;
-    return readUpTo(descriptor, limit, std::size_t(info.st_size), bytes, reason);
+    return readUpTo(descriptor.get(), limit, std::size_t(info.st_size), bytes, reason);
+}
+
+readStatus readFileStart(const wxString& path, std::string& bytes, std::size_t count, int* error)
+{
+    int unused = 0;
+    int& reason = error ? *error : unused;
+    reason = 0;
+    bytes.clear();
+    ownedDescriptor descriptor;
+    struct stat info;
+    if (const readStatus opened = openRegularFile(path, descriptor, info, reason); opened != readStatus::ok)
+        return opened;
+    bytes.resize(count);
+    const std::uint64_t got = readUpToAt(descriptor.get(), bytes.data(), count, 0);
+    bytes.resize(std::size_t(got));
+    return readStatus::ok;
 }
 
 wxString describeReadFailure(readStatus status, int error, const wxString& file, std::size_t limit)

@@ -37,6 +37,12 @@ enum class readStatus {
 [[nodiscard]] readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit,
                                        int* error = nullptr);
 
+// The first `count` bytes of the regular file (all of it when shorter), to
+// tell what it is before reading it whole; the same refusals as
+// readSmallFile, but none for its size.
+[[nodiscard]] readStatus readFileStart(const wxString& path, std::string& bytes, std::size_t count,
+                                       int* error = nullptr);
+
 // A sentence naming the file and saying what is wrong with it.
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
