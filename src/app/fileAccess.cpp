@@ -212,9 +212,22 @@ fileIdentity identityOf(const wxString& name)
     return identity;
 }
 
+fileIdentity identityOfDescriptor(int fd)
+{
+    fileIdentity identity;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+    }
+    return identity; // else no path: the same as nothing
+
+}
+
 bool isSameFile(const fileIdentity& a, const fileIdentity& b)
 {
     if (a.exists != b.exists)
         return false;
-    return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
+    return a.exists ? a.device == b.device && a.inode == b.inode : !a.path.empty() && a.path == b.path;
 }

@@ -147,4 +147,7 @@ struct fileIdentity {
     std::string path;
 };
 fileIdentity identityOf(const wxString& name);
+// The file an open descriptor (standard output, say) writes to; one that is
+// no regular file (a terminal, a pipe) counts as none.
+fileIdentity identityOfDescriptor(int fd);
 bool isSameFile(const fileIdentity& a, const fileIdentity& b);

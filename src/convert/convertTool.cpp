@@ -146,24 +146,29 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
 // An output that is one of the pictures (by name, through a link, a hard
 // link, or as a name inside the output folder) would destroy it, and in a
 // batch one picture's output could become another's input: the run stops
-// before anything is written.
+// before anything is written. Standard output counts by the file the shell
+// opened for it (`>> picture`, `1<> picture`), as cat's check does, and
+// standard input's picture by its file.
 bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
 {
     std::vector<std::pair<wxString, fileIdentity>> pictures;
     for (const wxString& input : inputs)
-        if (input != standardStream)
-            pictures.emplace_back(input, identityOf(input));
+        pictures.emplace_back(input, input == standardStream ? identityOfDescriptor(STDIN_FILENO) : identityOf(input));
     for (const wxString& input : inputs) {
         const wxString output = outputPathFor(input, request, intoFolder);
-        if (output == standardStream)
-            continue;
-        const fileIdentity written = identityOf(output);
-        for (const auto& [picture, identity] : pictures)
-            if (isSameFile(written, identity)) {
+        const bool toStandardOutput = output == standardStream;
+        const fileIdentity written = toStandardOutput ? identityOfDescriptor(STDOUT_FILENO) : identityOf(output);
+        for (const auto& [picture, identity] : pictures) {
+            if (!isSameFile(written, identity))
+                continue;
+            const wxString shownPicture = readableName(shownNameOf(picture));
+            if (toStandardOutput)
+                wxLogError(_("Standard output is the picture '%s'; nothing was converted."), shownPicture);
+            else
                 wxLogError(_("The output '%s' would overwrite the picture '%s'; nothing was converted."),
-                           readableName(output), readableName(picture));
-                return true;
-            }
+                           readableName(output), shownPicture);
+            return true;
+        }
     }
     return false;
 }

@@ -30,7 +30,7 @@ while IFS='|' read -r what setup arguments; do
   eval "\"\$tool\" $arguments" >stdout 2>stderr
   code=$?
   [ "$code" -eq 2 ] || fail "$what: exit code $code, expected 2; stderr: $(cat stderr)"
-  grep -q "would overwrite the picture" stderr || fail "$what: message: $(cat stderr)"
+  grep -qE "would overwrite the picture|Standard output is the picture" stderr || fail "$what: message: $(cat stderr)"
   [ "$(sha256sum pic.png pic2.png)" = "$before" ] || fail "$what: a picture was changed"
   [ "$(ls -A | grep -v '^std' | sort)" = "$(grep -v '^std' <<<"$listing")" ] ||
     fail "$what: files appeared: $(ls -A)"
@@ -46,9 +46,12 @@ a hard link to the picture|ln pic.png hard.txt|-w 4 -o hard.txt pic.png
 a folder where a picture has the output's name|cp pic.png shot.txt|-w 4 -o ./ shot.txt pic2.png
 one picture's output is another's input|:|-w 4 -o ./ pic2.png pic.txt
 a dangling link that leads to a picture of the batch|ln -s pic.txt out.txt|-w 4 -o ./ out.txt pic2.png
+standard output appended to the picture|:|-w 4 pic.png >> pic.png
+standard output opened on the picture to read and write|:|-w 4 -o - pic.png 1<> pic.png
+standard input's picture opened as standard output|:|-w 4 - < pic.png 1<> pic.png
 EOF
 
-# Standard output and standard input are not files of the run.
+# Standard output and standard input that are no picture of the run.
 cp pic.png in.png
 "$tool" -w 4 - < in.png > /dev/null 2>stderr || fail "standard input: $(cat stderr)"
 "$tool" -w 4 -o - in.png > /dev/null 2>stderr || fail "standard output: $(cat stderr)"
