@@ -245,7 +245,7 @@ int run(int argc, char** argv)
     texts.push_back(nullptr);
     wxCmdLineParser parser(argc, const_cast<wxChar**>(texts.data()));
     describeOptions(parser);
-    if (const std::optional<int> finished = parseCommandLine(parser))
+    if (const std::optional<int> finished = parseCommandLine(parser, arguments))
         return *finished;
     if (parser.Found("version")) {
         std::puts(versionText);

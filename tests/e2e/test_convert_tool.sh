@@ -559,7 +559,8 @@ grep -q "leave no room" "$work/stderr" || fail "--auto-levels --median=0: $(cat 
 
 # The command line itself: one line for an option it does not know, value
 # placeholders that say what goes there, and --colours as --colors.
-options=("--colour=16|unknown option '--colour'" "-x|unknown option '-x'" "--width|option '--width' requires a value")
+options=("--colour=16|unknown option '--colour'" "-x|unknown option '-x'" "--width|option '--width' requires a value"
+         "--é|unknown option '--é'" "--=x|unknown option '--=x'")
 for row in "${options[@]}"; do
   IFS='|' read -r option message <<<"$row"
   expect_exit 2 "$option" "$tool" bw.png "$option"
