@@ -122,9 +122,11 @@ TEST(terminalBackground, aTerminalAnswersOrNot)
         const auto took = std::chrono::steady_clock::now() - start;
         termios after;
         ASSERT_EQ(tcgetattr(terminal.user, &after), 0);
-        screen.join();
+        // As the converter does once it is done, which may be before the
+        // answers come.
         if (c.late)
             query.swallowLateAnswer();
+        screen.join();
         EXPECT_EQ(got, c.expected) << c.what;
         EXPECT_LT(took, 150ms) << c.what;
         EXPECT_TRUE(sameSettings(before, after)) << c.what;
