@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cctype>
 #include <cstdlib>
+#include <strings.h>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -204,6 +206,12 @@ fileIdentity identityOf(const wxString& name)
         identity.exists = true;
         identity.device = info.st_dev;
         identity.inode = info.st_ino;
+        identity.entry = walkLinks(path).path;
+        struct stat folder;
+        if (stat(folderOf(identity.entry).c_str(), &folder) == 0) {
+            identity.folderDevice = folder.st_dev;
+            identity.folderInode = folder.st_ino;
+        }
         return identity;
     }
     // A dangling link creates its target when written to; wherever the
@@ -225,9 +233,49 @@ fileIdentity identityOfDescriptor(int fd)
 
 }
 
+namespace {
+
+std::string lastPartOf(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Two entries of one folder whose names differ only in the case of ASCII
+// letters.
+bool differOnlyInCase(const fileIdentity& a, const fileIdentity& b)
+{
+    const std::string first = lastPartOf(a.entry), second = lastPartOf(b.entry);
+    return a.folderInode != 0 && a.folderDevice == b.folderDevice && a.folderInode == b.folderInode &&
+           first != second && first.size() == second.size() && strcasecmp(first.c_str(), second.c_str()) == 0;
+}
+
+} // namespace
+
+bool folderIgnoresCase(const std::string& folder)
+{
+    std::string probe = folder + "/.tessarine-case-probe-XXXXXX";
+    const int made = mkostemp(probe.data(), O_CLOEXEC);
+    if (made < 0)
+        return false; // nothing can be written there anyway
+    close(made);
+    std::string otherCase = probe;
+    for (std::size_t i = folder.size(); i < otherCase.size(); ++i)
+        otherCase[i] = char(std::islower((unsigned char)otherCase[i]) ? std::toupper((unsigned char)otherCase[i])
+                                                                       : std::tolower((unsigned char)otherCase[i]));
+    struct stat info;
+    const bool folded = lstat(otherCase.c_str(), &info) == 0;
+    unlink(probe.c_str());
+    return folded;
+}
+
 bool isSameFile(const fileIdentity& a, const fileIdentity& b)
 {
     if (a.exists != b.exists)
         return false;
-    return a.exists ? a.device == b.device && a.inode == b.inode : !a.path.empty() && a.path == b.path;
+    if (!a.exists)
+        return !a.path.empty() && a.path == b.path;
+    if (a.device == b.device && a.inode == b.inode)
+        return true;
+    return differOnlyInCase(a, b) && folderIgnoresCase(folderOf(a.entry));
 }

@@ -145,8 +145,19 @@ struct fileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     std::string path;
+    // For a file that exists: the entry the links lead to, its folder's
+    // device and inode, so that two names a volume takes as one (PIC.PNG and
+    // pic.png on FAT or exFAT, whose inode numbers through FUSE need not
+    // agree) can be told by asking the volume.
+    std::string entry;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
 };
 fileIdentity identityOf(const wxString& name);
+// Whether the folder (an existing one) takes names that differ only in the
+// case of ASCII letters as one: asked of the volume itself, by a probe file
+// made there and looked up in the other case, then removed.
+bool folderIgnoresCase(const std::string& folder);
 // The file an open descriptor (standard output, say) writes to; one that is
 // no regular file (a terminal, a pipe) counts as none.
 fileIdentity identityOfDescriptor(int fd);

@@ -4,6 +4,7 @@
 
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
+#include "app/pathsOnDisk.h"
 #include "app/temporaryPictureCopy.h"
 #include "app/translations.h"
 #include "convert/convertBatch.h"
@@ -31,6 +32,7 @@
 #include <wx/msgout.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -130,9 +132,20 @@ std::vector<wxString> argumentsOf(int argc, char** argv)
 bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
 {
     std::map<std::string, wxString> firstInputOf;
+    // Asked once a folder: whether its volume takes Shot.txt and shot.txt as one.
+    std::map<std::string, bool> ignoresCase;
     for (const wxString& input : inputs) {
         const wxString output = outputPathFor(input, request, intoFolder);
-        const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
+        std::string key = fileNameBytes(output);
+        const std::string folder = folderOf(key);
+        const auto [known, unasked] = ignoresCase.emplace(folder, false);
+        if (unasked)
+            known->second = folderIgnoresCase(folder);
+        const std::size_t slash = key.rfind('/');
+        const auto name = key.begin() + std::ptrdiff_t(slash == std::string::npos ? 0 : slash + 1);
+        if (known->second)
+            std::transform(name, key.end(), name, [](unsigned char c) { return char(std::tolower(c)); });
+        const auto [at, isNew] = firstInputOf.emplace(key, input);
         if (!isNew) {
             wxLogError(_("'%s' and '%s' would both be written to '%s'; nothing was converted."),
                        readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
