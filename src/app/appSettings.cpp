@@ -1,6 +1,7 @@
 #include "app/appSettings.h"
 
 #include "app/fileAccess.h"
+#include "app/pathsOnDisk.h"
 #include "core/rule/textArt.h"
 #include "core/size/numberText.h"
 #include "core/text/utf8Text.h"
@@ -81,12 +82,64 @@ std::string utf8BytesOf(const wxString& text)
     return std::string(utf8.data(), utf8.length());
 }
 
+// A folder any user may add files to, or replace them in: without the
+// sticky bit, another user can swap the file at any moment.
+bool openToEveryone(const std::string& folder)
+{
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && (info.st_mode & S_IWOTH) && !(info.st_mode & S_ISVTX);
+}
+
+bool trustedOwner(uid_t owner)
+{
+    return owner == geteuid() || owner == 0;
+}
+
+std::optional<settingsNotice> foreignOwner(uid_t owner)
+{
+    settingsNotice foreign;
+    foreign.what = settingsNotice::kind::ownedByOther;
+    foreign.owner = unsigned(owner);
+    return foreign;
+}
+
+// Why the settings at `path` may have been planted by someone else, as git
+// refuses a repository another user owns: the file, or any link that leads
+// to it, is neither this user's nor root's, or one of them lies in a folder
+// open to everyone without the sticky bit. Nothing for a file of our own, or
+// for none at all.
+std::optional<settingsNotice> plantedBySomeoneElse(const wxString& path)
+{
+    std::optional<settingsNotice> found;
+    const auto inOpenFolder = [&found](const std::string& name) {
+        if (!openToEveryone(folderOf(name)))
+            return false;
+        found = settingsNotice{};
+        found->what = settingsNotice::kind::inOpenFolder;
+        found->detail = wxString::FromUTF8(folderOf(name));
+        return true;
+    };
+    const linkChainEnd chain = walkLinks(systemName(path), [&](const std::string& link, const struct stat& info) {
+        if (!trustedOwner(info.st_uid))
+            found = foreignOwner(info.st_uid);
+        return !found && !inOpenFolder(link);
+    });
+    if (found || chain.how != chainEnd::entry)
+        return found;
+    if (!trustedOwner(chain.info.st_uid))
+        return foreignOwner(chain.info.st_uid);
+    inOpenFolder(chain.path);
+    return found;
+}
+
 } // namespace
 
 bool settingsNotice::isError() const
 {
     switch (what) {
     case kind::notRegularFile:
+    case kind::ownedByOther:
+    case kind::inOpenFolder:
     case kind::tooLarge:
     case kind::unreadable:
     case kind::nulByte:
@@ -108,6 +161,14 @@ wxString describeSettingsNotice(const settingsNotice& notice, const wxString& pa
         return wxString::Format(_("The settings file '%s' is not a regular file; the default settings are used, and "
                                   "the file is left as it is."),
                                 path);
+    case kind::ownedByOther:
+        return wxString::Format(_("The settings file '%s' belongs to another user (user ID %u), who may have put it "
+                                  "there; it is neither used nor written, and the default settings are used."),
+                                readableName(path), notice.owner);
+    case kind::inOpenFolder:
+        return wxString::Format(_("The settings file '%s' lies in a folder that any user may change ('%s'); it is "
+                                  "neither used nor written, and the default settings are used."),
+                                readableName(path), readableName(notice.detail));
     case kind::tooLarge:
         return wxString::Format(_("The settings file '%s' is larger than 1 MiB; the default settings are used, and "
                                   "the file is left as it is."),
@@ -163,6 +224,12 @@ wxString describeSettingsNotice(const settingsNotice& notice, const wxString& pa
 void appSettings::load(const wxString& path)
 {
     *this = appSettings();
+    if (std::optional<settingsNotice> planted = plantedBySomeoneElse(path)) {
+        found.push_back(*planted);
+        complete = false;
+        foreign = true;
+        return;
+    }
     std::string bytes;
     // Regular files of at most 1 MiB only: a FIFO, a device (a link to
     // /dev/zero) or a folder is refused at once instead of hanging the start.
@@ -309,6 +376,10 @@ bool appSettings::showSaveDialog() const
 bool appSettings::save(const wxString& path, std::optional<settingsNotice>& notice) const
 {
     notice.reset();
+    if (foreign) // said at load
+        return false;
+    if ((notice = plantedBySomeoneElse(path)))
+        return false;
     // The file as it is now: lines that someone else added, changed or
     // removed while this program ran stay as they are now.
     std::string now;

@@ -25,6 +25,8 @@ extern const char* const settingsFileName; // "config.ini", in the working folde
 struct settingsNotice {
     enum class kind {
         notRegularFile,
+        ownedByOther,        // the file, or a link on the way to it, is user `owner`'s
+        inOpenFolder,        // its folder (`detail`) may be changed by any user
         tooLarge,
         unreadable, // `error`
         nulByte,    // at `line`
@@ -43,6 +45,7 @@ struct settingsNotice {
     std::size_t line = 0;
     int error = 0;
     const char* key = nullptr;
+    unsigned owner = 0;
     wxString detail;
     writeFailure output;
 
@@ -63,8 +66,11 @@ public:
     appSettings() = default;
 
     // Reads the file at `path` (once: later reads are answered from memory).
-    // A missing file is a first run and gives no notice. Otherwise notices()
-    // holds:
+    // A missing file is a first run and gives no notice. A file someone else
+    // may have planted (it, or a link on the way to it, belongs to another
+    // user than this one or root, or lies in a folder any user may change
+    // that is not sticky) is neither read nor ever written: one error, and
+    // every key keeps its default. Otherwise notices() holds:
     // - one error when it cannot be used at all (not a regular file, larger
     //   than 1 MiB, unreadable): every key keeps its default;
     // - one error, with the line, when a line cannot be read (a NUL byte,
@@ -115,7 +121,9 @@ public:
     // gradient would make a line the next start could not read; failed, with
     // `notice` saying why, when the file could not be written (the old file
     // stays whole). A missing file is written anew. A save that had to write
-    // over the old file succeeds with a writtenInPlace notice.
+    // over the old file succeeds with a writtenInPlace notice. A file refused
+    // at load as someone else's is not written, with no second notice; one
+    // that became someone else's since is refused with its notice.
     [[nodiscard]] bool save(const wxString& path, std::optional<settingsNotice>& notice) const;
 
 private:
@@ -127,6 +135,7 @@ private:
 
     iniText lines;
     bool complete = true;
+    bool foreign = false; // refused at load as someone else's
     const char* unstorable = nullptr; // a key whose new line would be too long
     std::optional<std::pair<wxString, wxString>> gradientsToSave; // light, dark
     std::vector<const char*> refusedRamps; // keys whose ramps hold control characters

@@ -114,6 +114,14 @@ mode_t keepOwner(int descriptor, const struct stat& existing)
     return existing.st_mode & (groupKept ? 02777 : 0777);
 }
 
+// A volume that keeps no modes (FAT through FUSE says ENOSYS, the kernel's
+// vfat EPERM) takes files all the same, as `echo > file` shows: the mode is
+// kept where the volume can keep one, and is no reason to give up.
+bool storesNoModes(int error)
+{
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
 // A reader that goes away makes the kernel end the whole program with
 // SIGPIPE; held back, the write fails with EPIPE and is reported instead.
 class sigpipeHeld {
@@ -285,7 +293,7 @@ void atomicFileSink::openReplacement(const struct stat* existing)
     descriptor = created;
     unnamed = temporary.empty();
     const mode_t mode = existing ? keepOwner(descriptor, *existing) : creationMode();
-    if (fchmod(descriptor, mode) != 0)
+    if (fchmod(descriptor, mode) != 0 && !storesNoModes(errno))
         fail(errno);
 }
 

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cctype>
 #include <cstdlib>
+#include <strings.h>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -87,12 +89,12 @@ wxString sizeText(std::size_t bytes)
 // small files
 // ----------------------------------------------------------------------------
 
-readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit, int* error)
+namespace {
+
+// The regular file at `path` opened for reading, in `descriptor`; the
+// reason when it cannot be, or is no regular file.
+readStatus openRegularFile(const wxString& path, ownedDescriptor& descriptor, struct stat& info, int& reason)
 {
-    int unused = 0;
-    int& reason = error ? *error : unused;
-    reason = 0;
-    bytes.clear();
     const std::string name = systemName(path);
     if (name.empty() && !path.empty()) {
         reason = EILSEQ;
@@ -100,23 +102,49 @@ readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t l
     }
     // Non-blocking, so that a pipe opens at once instead of waiting for a
     // writer; without a terminal taking us over if the file is one.
-    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
+    *descriptor.address() = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor.get() < 0) {
         reason = errno;
         return openFailure(name, reason);
     }
-    const ownedDescriptor closer(descriptor);
-    struct stat info;
-    if (fstat(descriptor, &info) != 0) {
+    if (fstat(descriptor.get(), &info) != 0) {
         reason = errno;
         return readStatus::cannotRead;
     }
-    const readStatus kind = kindOf(info.st_mode);
-    if (kind != readStatus::ok)
-        return kind;
+    return kindOf(info.st_mode);
+}
+
+} // namespace
+
+readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit, int* error)
+{
+    int unused = 0;
+    int& reason = error ? *error : unused;
+    reason = 0;
+    bytes.clear();
+    ownedDescriptor descriptor;
+    struct stat info;
+    if (const readStatus opened = openRegularFile(path, descriptor, info, reason); opened != readStatus::ok)
+        return opened;
     if (std::uintmax_t(info.st_size) > limit)
         return readStatus::tooLarge;
-    return readUpTo(descriptor, limit, std::size_t(info.st_size), bytes, reason);
+    return readUpTo(descriptor.get(), limit, std::size_t(info.st_size), bytes, reason);
+}
+
+readStatus readFileStart(const wxString& path, std::string& bytes, std::size_t count, int* error)
+{
+    int unused = 0;
+    int& reason = error ? *error : unused;
+    reason = 0;
+    bytes.clear();
+    ownedDescriptor descriptor;
+    struct stat info;
+    if (const readStatus opened = openRegularFile(path, descriptor, info, reason); opened != readStatus::ok)
+        return opened;
+    bytes.resize(count);
+    const std::uint64_t got = readUpToAt(descriptor.get(), bytes.data(), count, 0);
+    bytes.resize(std::size_t(got));
+    return readStatus::ok;
 }
 
 wxString describeReadFailure(readStatus status, int error, const wxString& file, std::size_t limit)
@@ -178,6 +206,12 @@ fileIdentity identityOf(const wxString& name)
         identity.exists = true;
         identity.device = info.st_dev;
         identity.inode = info.st_ino;
+        identity.entry = walkLinks(path).path;
+        struct stat folder;
+        if (stat(folderOf(identity.entry).c_str(), &folder) == 0) {
+            identity.folderDevice = folder.st_dev;
+            identity.folderInode = folder.st_ino;
+        }
         return identity;
     }
     // A dangling link creates its target when written to; wherever the
@@ -186,9 +220,62 @@ fileIdentity identityOf(const wxString& name)
     return identity;
 }
 
+fileIdentity identityOfDescriptor(int fd)
+{
+    fileIdentity identity;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+    }
+    return identity; // else no path: the same as nothing
+
+}
+
+namespace {
+
+std::string lastPartOf(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Two entries of one folder whose names differ only in the case of ASCII
+// letters.
+bool differOnlyInCase(const fileIdentity& a, const fileIdentity& b)
+{
+    const std::string first = lastPartOf(a.entry), second = lastPartOf(b.entry);
+    return a.folderInode != 0 && a.folderDevice == b.folderDevice && a.folderInode == b.folderInode &&
+           first != second && first.size() == second.size() && strcasecmp(first.c_str(), second.c_str()) == 0;
+}
+
+} // namespace
+
+bool folderIgnoresCase(const std::string& folder)
+{
+    std::string probe = folder + "/.tessarine-case-probe-XXXXXX";
+    const int made = mkostemp(probe.data(), O_CLOEXEC);
+    if (made < 0)
+        return false; // nothing can be written there anyway
+    close(made);
+    std::string otherCase = probe;
+    for (std::size_t i = folder.size(); i < otherCase.size(); ++i)
+        otherCase[i] = char(std::islower((unsigned char)otherCase[i]) ? std::toupper((unsigned char)otherCase[i])
+                                                                       : std::tolower((unsigned char)otherCase[i]));
+    struct stat info;
+    const bool folded = lstat(otherCase.c_str(), &info) == 0;
+    unlink(probe.c_str());
+    return folded;
+}
+
 bool isSameFile(const fileIdentity& a, const fileIdentity& b)
 {
     if (a.exists != b.exists)
         return false;
-    return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
+    if (!a.exists)
+        return !a.path.empty() && a.path == b.path;
+    if (a.device == b.device && a.inode == b.inode)
+        return true;
+    return differOnlyInCase(a, b) && folderIgnoresCase(folderOf(a.entry));
 }

@@ -37,6 +37,12 @@ enum class readStatus {
 [[nodiscard]] readStatus readSmallFile(const wxString& path, std::string& bytes, std::size_t limit = smallFileLimit,
                                        int* error = nullptr);
 
+// The first `count` bytes of the regular file (all of it when shorter), to
+// tell what it is before reading it whole; the same refusals as
+// readSmallFile, but none for its size.
+[[nodiscard]] readStatus readFileStart(const wxString& path, std::string& bytes, std::size_t count,
+                                       int* error = nullptr);
+
 // A sentence naming the file and saying what is wrong with it.
 wxString describeReadFailure(readStatus status, int error, const wxString& path,
                              std::size_t limit = smallFileLimit);
@@ -139,6 +145,20 @@ struct fileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     std::string path;
+    // For a file that exists: the entry the links lead to, its folder's
+    // device and inode, so that two names a volume takes as one (PIC.PNG and
+    // pic.png on FAT or exFAT, whose inode numbers through FUSE need not
+    // agree) can be told by asking the volume.
+    std::string entry;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
 };
 fileIdentity identityOf(const wxString& name);
+// Whether the folder (an existing one) takes names that differ only in the
+// case of ASCII letters as one: asked of the volume itself, by a probe file
+// made there and looked up in the other case, then removed.
+bool folderIgnoresCase(const std::string& folder);
+// The file an open descriptor (standard output, say) writes to; one that is
+// no regular file (a terminal, a pipe) counts as none.
+fileIdentity identityOfDescriptor(int fd);
 bool isSameFile(const fileIdentity& a, const fileIdentity& b);

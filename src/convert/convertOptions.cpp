@@ -13,8 +13,10 @@
 #include <wx/msgout.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -268,6 +270,27 @@ wxString complaintOf(wxString message)
     return message.empty() ? _("the command line cannot be read") : message;
 }
 
+// A long option whose name is empty or holds more than ASCII letters, digits,
+// '-' and '_' (--é, --=x): the toolkit's parser takes none of them apart and
+// trips an assertion of its own, so they are caught first.
+std::optional<wxString> malformedLongOption(const std::vector<wxString>& arguments)
+{
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const wxString& argument = arguments[i];
+        if (argument == "--")
+            break; // the rest are pictures
+        if (!argument.StartsWith("--"))
+            continue;
+        const wxString name = argument.Mid(2).BeforeFirst('=');
+        const bool wellFormed = !name.empty() && std::all_of(name.begin(), name.end(), [](wxUniChar c) {
+            return c.IsAscii() && (std::isalnum(int(c.GetValue())) || c == '-' || c == '_');
+        });
+        if (!wellFormed)
+            return argument;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string helpText(int width)
@@ -327,8 +350,13 @@ wxString noPictureComplaint(const std::vector<wxString>& arguments)
     return _("no picture given");
 }
 
-std::optional<int> parseCommandLine(wxCmdLineParser& parser)
+std::optional<int> parseCommandLine(wxCmdLineParser& parser, const std::vector<wxString>& arguments)
 {
+    if (const std::optional<wxString> malformed = malformedLongOption(arguments)) {
+        wxLogError(_("%s; --help shows how to use the converter."),
+                   wxString::Format(_("unknown option '%s'"), readableName(*malformed)));
+        return exitUsage;
+    }
     int verdict;
     wxString complaint;
     {

@@ -15,8 +15,9 @@ void describeOptions(wxCmdLineParser& parser);
 
 // The parser's verdict as an exit code, or nothing to go on; help goes to
 // standard output, where it can be paged, and a command line that cannot be
-// read gets one line of ours on standard error.
-std::optional<int> parseCommandLine(wxCmdLineParser& parser);
+// read gets one line of ours on standard error. `arguments` are those the
+// parser was made from, the program's name first.
+std::optional<int> parseCommandLine(wxCmdLineParser& parser, const std::vector<wxString>& arguments);
 
 // The help, its lines at most `width` columns wide wherever a word allows.
 std::string helpText(int width);

@@ -4,6 +4,7 @@
 
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
+#include "app/pathsOnDisk.h"
 #include "app/temporaryPictureCopy.h"
 #include "app/translations.h"
 #include "convert/convertBatch.h"
@@ -31,6 +32,7 @@
 #include <wx/msgout.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +133,20 @@ std::vector<wxString> argumentsOf(int argc, char** argv)
 bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
 {
     std::map<std::string, wxString> firstInputOf;
+    // Asked once a folder: whether its volume takes Shot.txt and shot.txt as one.
+    std::map<std::string, bool> ignoresCase;
     for (const wxString& input : inputs) {
         const wxString output = outputPathFor(input, request, intoFolder);
-        const auto [at, isNew] = firstInputOf.emplace(fileNameBytes(output), input);
+        std::string key = fileNameBytes(output);
+        const std::string folder = folderOf(key);
+        const auto [known, unasked] = ignoresCase.emplace(folder, false);
+        if (unasked)
+            known->second = folderIgnoresCase(folder);
+        const std::size_t slash = key.rfind('/');
+        const auto name = key.begin() + std::ptrdiff_t(slash == std::string::npos ? 0 : slash + 1);
+        if (known->second)
+            std::transform(name, key.end(), name, [](unsigned char c) { return char(std::tolower(c)); });
+        const auto [at, isNew] = firstInputOf.emplace(key, input);
         if (!isNew) {
             wxLogError(_("'%s' and '%s' would both be written to '%s'; nothing was converted."),
                        readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
@@ -147,24 +160,29 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
 // An output that is one of the pictures (by name, through a link, a hard
 // link, or as a name inside the output folder) would destroy it, and in a
 // batch one picture's output could become another's input: the run stops
-// before anything is written.
+// before anything is written. Standard output counts by the file the shell
+// opened for it (`>> picture`, `1<> picture`), as cat's check does, and
+// standard input's picture by its file.
 bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& request, bool intoFolder)
 {
     std::vector<std::pair<wxString, fileIdentity>> pictures;
     for (const wxString& input : inputs)
-        if (input != standardStream)
-            pictures.emplace_back(input, identityOf(input));
+        pictures.emplace_back(input, input == standardStream ? identityOfDescriptor(STDIN_FILENO) : identityOf(input));
     for (const wxString& input : inputs) {
         const wxString output = outputPathFor(input, request, intoFolder);
-        if (output == standardStream)
-            continue;
-        const fileIdentity written = identityOf(output);
-        for (const auto& [picture, identity] : pictures)
-            if (isSameFile(written, identity)) {
+        const bool toStandardOutput = output == standardStream;
+        const fileIdentity written = toStandardOutput ? identityOfDescriptor(STDOUT_FILENO) : identityOf(output);
+        for (const auto& [picture, identity] : pictures) {
+            if (!isSameFile(written, identity))
+                continue;
+            const wxString shownPicture = readableName(shownNameOf(picture));
+            if (toStandardOutput)
+                wxLogError(_("Standard output is the picture '%s'; nothing was converted."), shownPicture);
+            else
                 wxLogError(_("The output '%s' would overwrite the picture '%s'; nothing was converted."),
-                           readableName(output), readableName(picture));
-                return true;
-            }
+                           readableName(output), shownPicture);
+            return true;
+        }
     }
     return false;
 }
@@ -274,7 +292,7 @@ int run(int argc, char** argv)
     texts.push_back(nullptr);
     wxCmdLineParser parser(argc, const_cast<wxChar**>(texts.data()));
     describeOptions(parser);
-    if (const std::optional<int> finished = parseCommandLine(parser))
+    if (const std::optional<int> finished = parseCommandLine(parser, arguments))
         return *finished;
     if (parser.Found("version")) {
         std::puts(versionText);

@@ -7,6 +7,7 @@
 
 #include "formats/svgSize.h"
 #include "image/pictureHandlers.h"
+#include "image/svgEmbedded.h"
 #include "image/rgbaPicture.h"
 
 #include <wx/intl.h>
@@ -91,8 +92,40 @@ void unpremultiply(const unsigned char* argb, int width, int height, int stride,
     }
 }
 
+// False, with the reason logged, when a picture the document embeds may
+// not be drawn.
+bool embeddedPicturesAllowed(const std::vector<unsigned char>& bytes, std::uint64_t maxPixels)
+{
+    const embeddedVerdict found = checkEmbeddedPictures(bytes, maxPixels);
+    switch (found.verdict) {
+    case embeddedVerdict::kind::fine:
+        return true;
+    case embeddedVerdict::kind::notDrawn:
+        wxLogError(_("the SVG picture embeds a picture of type %s; only PNG and JPEG pictures inside an SVG are "
+                     "drawn"),
+                   found.mediaType.empty() ? std::string("unknown") : found.mediaType);
+        break;
+    case embeddedVerdict::kind::tooLarge:
+        wxLogError(_("the SVG picture embeds a picture of %llu x %llu pixels, more than the %llu pixels left of the "
+                     "limit (MaxPixels)"),
+                   (unsigned long long)found.width, (unsigned long long)found.height,
+                   (unsigned long long)found.limit);
+        break;
+    case embeddedVerdict::kind::tooManyScans:
+        wxLogError(_("the SVG picture embeds a progressive JPEG of %llu scans, more than the limit of %llu"),
+                   (unsigned long long)found.scans, (unsigned long long)found.limit);
+        break;
+    case embeddedVerdict::kind::damaged:
+        wxLogError(_("the SVG picture embeds a damaged picture (%s)"), found.reason);
+        break;
+    }
+    return false;
+}
+
 bool drawDocument(wxImage& image, const std::vector<unsigned char>& bytes, std::uint64_t maxPixels)
 {
+    if (!embeddedPicturesAllowed(bytes, maxPixels))
+        return false;
     const auto document = parsedDocument(bytes);
     if (!document)
         return false;

@@ -8,7 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/sched.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -52,9 +57,67 @@ struct childPlan {
     int errorPipe;
     bool keepStandardError;
     std::uint64_t memoryBytes;
+    std::uint32_t cpuSeconds;
     const char* const* readable;
     int readableCount;
+    const sock_fprog* filter; // null when the kernel has no seccomp
 };
+
+// The loader's own system-call filter, for whatever program runs as a
+// decoder, before it loads a library: everything is allowed but what no
+// decoder needs at any time and what would reach past the other walls where
+// a kernel lacks them (no user namespaces: the network and the machine's
+// processes are then shared). No socket of any kind, so no named Unix
+// socket either (Landlock does not cover connecting to one); no memory that
+// outlives or escapes the address-space limit (memfd, SysV segments); no
+// process of its own, which could outlive it; no io_uring, whose work no
+// filter sees; no O_PATH descriptor, which Landlock does not guard.
+bool addLoaderRules(scmp_filter_ctx filter)
+{
+    const int refused[] = {SCMP_SYS(socket), SCMP_SYS(memfd_create), SCMP_SYS(memfd_secret), SCMP_SYS(shmget),
+                           SCMP_SYS(msgget), SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(io_uring_setup)};
+    for (const int call : refused)
+        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) != 0)
+            return false;
+    // clone3 hides its flags from a filter: the C library falls back to clone.
+    // LeakSanitizer's helper task shares the memory but is no thread.
+#if defined(__SANITIZE_ADDRESS__)
+    const scmp_datum_t allowedCloneFlag = CLONE_VM;
+#else
+    const scmp_datum_t allowedCloneFlag = CLONE_THREAD;
+#endif
+    return seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+                            SCMP_A0(SCMP_CMP_MASKED_EQ, allowedCloneFlag, 0)) == 0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(open), 1,
+                            SCMP_A1(SCMP_CMP_MASKED_EQ, O_PATH, O_PATH)) == 0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 1,
+                            SCMP_A2(SCMP_CMP_MASKED_EQ, O_PATH, O_PATH)) == 0 &&
+           seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0;
+}
+
+// The filter as the kernel takes it, made once in the loader: the child
+// between clone and exec may not allocate. Empty when it cannot be made.
+const std::vector<sock_filter>& loaderFilterProgram()
+{
+    static const std::vector<sock_filter> program = [] {
+        std::vector<sock_filter> made;
+        const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+        const int exported = memfd_create("tessarine-filter", MFD_CLOEXEC);
+        if (filter && exported >= 0 && addLoaderRules(filter) && seccomp_export_bpf(filter, exported) == 0) {
+            const off_t bytes = lseek(exported, 0, SEEK_END);
+            made.resize(std::size_t(bytes) / sizeof(sock_filter));
+            if (bytes <= 0 || pread(exported, made.data(), std::size_t(bytes), 0) != bytes)
+                made.clear();
+        }
+        if (exported >= 0)
+            close(exported);
+        if (filter)
+            seccomp_release(filter);
+        return made;
+    }();
+    return program;
+}
 
 void markEveryDescriptorCloseOnExec(int from)
 {
@@ -80,12 +143,24 @@ void markEveryDescriptorCloseOnExec(int from)
         const rlimit memory{rlim_t(plan.memoryBytes), rlim_t(plan.memoryBytes)};
         setrlimit(RLIMIT_AS, &memory);
     }
+    // Hard: the decoder lowers the soft limit for each picture and can never
+    // lift it past this (the loader also watches the process's clock).
+    if (plan.cpuSeconds > 0) {
+        const rlimit time{rlim_t(plan.cpuSeconds), rlim_t(plan.cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &time);
+    }
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     // A kernel without Landlock leaves the other walls (namespaces, seccomp,
     // limits); describeDecoderConfinement tells the user which hold.
     (void)landlock::restrictToReading(plan.readable, plan.readableCount);
+    // Last, as Landlock names its paths through O_PATH descriptors.
+    if (plan.filter && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, plan.filter) != 0) {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = write(plan.errorPipe, &error, sizeof error);
+        _exit(127);
+    }
     execve(plan.program, plan.argv, plan.environment);
     const int error = errno;
     [[maybe_unused]] const ssize_t told = write(plan.errorPipe, &error, sizeof error);
@@ -133,7 +208,7 @@ bool namespacesAllowed()
 } // namespace
 
 confinedStart startConfinedDecoder(const std::string& program, int socket, std::uint64_t memoryBytes,
-                                   bool keepStandardError)
+                                   std::uint32_t cpuSeconds, bool keepStandardError)
 {
     confinedStart started;
     std::vector<std::string> environment = keptEnvironment();
@@ -151,9 +226,13 @@ confinedStart startConfinedDecoder(const std::string& program, int socket, std::
         return started;
     }
     const int devNull = raised(open("/dev/null", O_RDWR | O_CLOEXEC));
+    const std::vector<sock_filter>& filter = loaderFilterProgram();
+    const sock_fprog filterProgram{static_cast<unsigned short>(filter.size()),
+                                   const_cast<sock_filter*>(filter.data())};
+    const bool filtered = !filter.empty() && prctl(PR_GET_SECCOMP) >= 0;
     const childPlan plan{program.c_str(), argv, environmentPointers.data(), raised(fcntl(socket, F_DUPFD_CLOEXEC, 0)),
-                         devNull, raised(errorPipe[1]), keepStandardError, memoryBytes, readable.data(),
-                         int(readable.size())};
+                         devNull, raised(errorPipe[1]), keepStandardError, memoryBytes, cpuSeconds, readable.data(),
+                         int(readable.size()), filtered ? &filterProgram : nullptr};
     pid_t process = cloneProcess(namespaceFlags);
     if (process < 0) // a kernel, or a container, that allows no new namespaces
         process = cloneProcess(0);

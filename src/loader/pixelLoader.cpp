@@ -28,6 +28,14 @@
 
 namespace {
 
+// A decoder lives through this many pictures' processor time at most: its
+// hard limit, past which the kernel ends it whatever it does.
+constexpr std::uint32_t picturesOfProcessorTime = 8;
+
+// The loader stops a decoder this long after its share of processor time, so
+// that one that heeds its soft limit ends on its own first.
+constexpr int processorGraceSeconds = 2;
+
 // A memfd that nobody, the decoder included, can change any more, exactly
 // `bytes` long: sealed against writes (which also means no writable mapping
 // of it is left) and against growing or shrinking.
@@ -40,12 +48,20 @@ bool frozenMemfd(int fd, std::uint64_t bytes)
            (seals & frozen) == frozen;
 }
 
-// The decoded pixels from the decoder's memfd: RGB, then alpha if any.
-bool pixelsFromMemfd(int fd, const decoderProtocol::reply& answer, std::uint64_t width, std::uint64_t height,
-                     decodedPixels& picture)
+bool sameFile(int one, int other)
+{
+    struct stat first, second;
+    return fstat(one, &first) == 0 && fstat(other, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// The decoded pixels from the memfd the decoder was given to answer in, and
+// gave back: RGB, then alpha if any.
+bool pixelsFromMemfd(int fd, int handed, const decoderProtocol::reply& answer, std::uint64_t width,
+                     std::uint64_t height, decodedPixels& picture)
 {
     const std::uint64_t pixels = width * height;
-    if (!frozenMemfd(fd, pixels * (answer.hasAlpha ? 4 : 3)))
+    if (!sameFile(fd, handed) || !frozenMemfd(fd, pixels * (answer.hasAlpha ? 4 : 3)))
         return false;
     decodedPixels made;
     made.width = std::uint32_t(width);
@@ -102,6 +118,19 @@ decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming
     return got;
 }
 
+// The reading of the decoder's processor clock at which this picture's time
+// is up, whatever the decoder did to its own limits; none without a limit.
+std::optional<decoderFraming::processorWatch> processorWatchFor(const decoderProcess& decoder,
+                                                                std::uint32_t cpuSeconds)
+{
+    const std::optional<clockid_t> clock = decoder.processorClock();
+    timespec used;
+    if (cpuSeconds == 0 || !clock || clock_gettime(*clock, &used) != 0)
+        return std::nullopt;
+    const auto now = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+    return decoderFraming::processorWatch{*clock, now + std::chrono::seconds(cpuSeconds + processorGraceSeconds)};
+}
+
 // A decoder that went before it was ready failed to start, whatever the
 // picture: a missing library, a program that is no decoder.
 pixelLoad notStarted(decoderProcess& decoder)
@@ -114,6 +143,30 @@ pixelLoad notStarted(decoderProcess& decoder)
     else
         failure.reason = "it stopped at once, with exit status " + std::to_string(WEXITSTATUS(how));
     return failure;
+}
+
+// The memfd a decoder answers in, `bytes` long and sealed against growing:
+// the decoder cuts it to the answer's length and seals the rest, and can
+// hold no more memory in it than this. Unwritten, it takes none.
+int answerBuffer(std::uint64_t bytes)
+{
+    const int fd = memfd_create("tessarine-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0 && ftruncate(fd, off_t(bytes)) == 0 && fcntl(fd, F_ADD_SEALS, F_SEAL_GROW) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// No answer can be larger than the decoder's address space, where it is
+// made first; the AddressSanitizer build, which sets no limit, gets what the
+// limit would be.
+std::uint64_t answerBufferBytes(const loadLimits& limits)
+{
+    if (limits.memoryBytes > 0)
+        return limits.memoryBytes;
+    const std::uint64_t limit = decoderChannel::memoryLimitFor(limits.maxPixels);
+    return limit > 0 ? limit : (std::uint64_t(1) << 30) + 12 * limits.maxPixels;
 }
 
 // The picture's file opened for reading: a regular file only, checked on what
@@ -184,7 +237,7 @@ std::string gridDecoderProgramPath()
     return helperProgramPath("TESSARINE_GRID_DECODER", "tessarine-decode-grid");
 }
 
-bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
+bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels, std::uint32_t cpuSeconds)
 {
     const std::string program = programPath();
     int ends[2];
@@ -195,7 +248,7 @@ bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
     // The decoders' own chatter (and any report of a crash) is not for the
     // user; the loader words one message per failed picture.
     const confinedStart started = startConfinedDecoder(program, ends[1], decoderChannel::memoryLimitFor(maxPixels),
-                                                       std::getenv("TESSARINE_DECODER_STDERR") != nullptr);
+                                                       cpuSeconds, std::getenv("TESSARINE_DECODER_STDERR") != nullptr);
     close(ends[1]);
     if (started.process < 0) {
         close(ends[0]);
@@ -205,8 +258,26 @@ bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels)
     process = started.process;
     channel = ends[0];
     startedFor = maxPixels;
+    cpuLifetime = cpuSeconds;
     greeted = false;
     return true;
+}
+
+std::optional<clockid_t> decoderProcess::processorClock() const
+{
+    clockid_t clock;
+    if (process <= 0 || clock_getcpuclockid(process, &clock) != 0)
+        return std::nullopt;
+    return clock;
+}
+
+std::optional<double> decoderProcess::processorTimeLeft() const
+{
+    const std::optional<clockid_t> clock = processorClock();
+    timespec used;
+    if (cpuLifetime == 0 || !clock || clock_gettime(*clock, &used) != 0)
+        return std::nullopt;
+    return double(cpuLifetime) - double(used.tv_sec) - double(used.tv_nsec) / 1e9;
 }
 
 int decoderProcess::stop()
@@ -267,11 +338,18 @@ std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int pict
                                                bool mayDecline)
 {
     // A decoder's hard memory limit was set for the pixel limit it started
-    // under; it cannot be raised from inside.
-    if (decoder.running() && decoder.startedForPixels() != limits.maxPixels)
+    // under, and its hard processor limit for its life; neither can be raised
+    // from inside, so a decoder without the room for this picture is
+    // replaced.
+    const std::uint32_t cpuSeconds = std::uint32_t(std::max(limits.cpuSeconds, 0));
+    const std::optional<double> timeLeft = decoder.running() ? decoder.processorTimeLeft() : std::nullopt;
+    if (decoder.running() &&
+        (decoder.startedForPixels() != limits.maxPixels ||
+         (cpuSeconds > 0 && (!timeLeft || *timeLeft < cpuSeconds + processorGraceSeconds + 1))))
         decoder.stop();
     pixelLoad failure;
-    if (!decoder.running() && !decoder.start(failure.reason, limits.maxPixels)) {
+    const std::uint32_t lifetime = cpuSeconds * picturesOfProcessorTime + processorGraceSeconds + 1;
+    if (!decoder.running() && !decoder.start(failure.reason, limits.maxPixels, cpuSeconds > 0 ? lifetime : 0)) {
         failure.status = loaderCase::noDecoder;
         return failure;
     }
@@ -299,18 +377,32 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     const auto deadline = decoderFraming::steadyClock::now() + std::chrono::seconds(limits.wallLimit());
     decoderProtocol::reply answer{};
     ownedDescriptor pixels;
+    const ownedDescriptor buffer(answerBuffer(answerBufferBytes(limits)));
+    if (buffer.get() < 0) {
+        result.status = loaderCase::noDecoder;
+        result.reason = std::strerror(errno);
+        return result;
+    }
     const int channel = decoder.socket();
     decoderFraming::received got =
         decoder.ready() ? decoderFraming::received::complete : receiveGreeting(decoder, deadline, cancelSignal);
     if (got == decoderFraming::received::closed && !decoder.ready())
         return notStarted(decoder);
-    if (got == decoderFraming::received::complete)
-        got = decoderFraming::sendRequest(channel, asked, picture)
+    if (got == decoderFraming::received::complete) {
+        const std::optional<decoderFraming::processorWatch> watch = processorWatchFor(decoder, asked.cpuSeconds);
+        got = decoderFraming::sendRequest(channel, asked, picture, buffer.get())
                   ? decoderFraming::receiveReply(channel, deadline, answer, result.reason, pixels.address(),
-                                                 cancelSignal)
+                                                 cancelSignal, watch ? &*watch : nullptr)
                   : decoderFraming::received::closed;
+    }
     if (got == decoderFraming::received::cancelled) {
         result.status = loaderCase::cancelled;
+        result.reason.clear();
+        return result;
+    }
+    if (got == decoderFraming::received::outOfCpuTime) {
+        result.status = loaderCase::outOfCpuTime;
+        result.timeLimit = limits.cpuSeconds;
         result.reason.clear();
         return result;
     }
@@ -356,7 +448,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     const bool wellFormed = sizeUsable(answer, limits.maxPixels) &&
                             (asGrid ? gridAsAsked(answer, hasPixels, wanted) : hasPixels && !result.scaledToGrid);
     if (!wellFormed ||
-        (hasPixels && !pixelsFromMemfd(pixels.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
+        (hasPixels && !pixelsFromMemfd(pixels.get(), buffer.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
                                        result.scaledToGrid ? answer.gridRows : answer.height, result.pixels))) {
         result.status = loaderCase::decoderStopped;
         result.pixels = decodedPixels();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <ctime>
 #include <sys/types.h>
 
 // 16384 x 16384: room for any camera or scanner picture, far below what would
@@ -156,11 +157,17 @@ public:
     bool running() const { return channel >= 0; }
     int socket() const { return channel; }
     // False with the reason when the program cannot be started. Its memory
-    // limit is the one for pictures of up to `maxPixels`.
-    [[nodiscard]] bool start(std::string& reason, std::uint64_t maxPixels);
+    // limit is the one for pictures of up to `maxPixels`; its processor time,
+    // over its whole life, `cpuSeconds` (0: none).
+    [[nodiscard]] bool start(std::string& reason, std::uint64_t maxPixels, std::uint32_t cpuSeconds = 0);
     // The process's wait status, 0 when none ran.
     int stop();
     std::uint64_t startedForPixels() const { return startedFor; }
+    // The processor time it may still use before its hard limit, in
+    // seconds; none when it has no limit.
+    std::optional<double> processorTimeLeft() const;
+    // Its processor clock, for the loader to watch while it waits.
+    std::optional<clockid_t> processorClock() const;
     // Once the decoder said it is confined and ready.
     void greetedNow() { greeted = true; }
     bool ready() const { return greeted; }
@@ -170,6 +177,7 @@ private:
     pid_t process = -1;
     int channel = -1;
     std::uint64_t startedFor = 0;
+    std::uint32_t cpuLifetime = 0;
     bool greeted = false;
 };
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,30 +78,68 @@ bool readable(int fd, std::chrono::milliseconds wait)
     }
 }
 
+// The signals that end the program from the terminal or the system while it
+// waits; each puts the terminal's settings back before it takes effect.
+constexpr int endingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int endingSignalCount = int(sizeof endingSignals / sizeof endingSignals[0]);
+
+// What a signal's handler needs while the terminal is quiet: plain data, as
+// a handler may touch nothing else.
+int quietDescriptor = -1;
+termios settingsBeforeQuiet{};
+struct sigaction actionsBefore[endingSignalCount];
+
+extern "C" void restoreTerminalAndGoOn(int signal)
+{
+    tcsetattr(quietDescriptor, TCSANOW, &settingsBeforeQuiet);
+    for (int i = 0; i < endingSignalCount; ++i)
+        if (endingSignals[i] == signal)
+            sigaction(signal, &actionsBefore[i], nullptr);
+    raise(signal); // delivered to what was there before, once this returns
+}
+
 // The terminal's settings while it answers: no echo of the answer on the
-// screen, and each byte delivered as it comes rather than by lines.
+// screen, and each byte delivered as it comes rather than by lines. A signal
+// that ends the program meanwhile restores them first.
 class quietTerminal {
 public:
     explicit quietTerminal(int fd) : terminal(fd)
     {
         if (tcgetattr(terminal, &saved) != 0)
             return;
+        quietDescriptor = terminal;
+        settingsBeforeQuiet = saved;
+        struct sigaction restoring {};
+        restoring.sa_handler = restoreTerminalAndGoOn;
+        sigemptyset(&restoring.sa_mask);
+        for (int i = 0; i < endingSignalCount; ++i)
+            sigaction(endingSignals[i], &restoring, &actionsBefore[i]);
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
         quiet.c_cc[VMIN] = 1;
         quiet.c_cc[VTIME] = 0;
         ok = tcsetattr(terminal, TCSANOW, &quiet) == 0;
+        if (!ok)
+            restoreActions();
     }
     ~quietTerminal()
     {
-        if (ok)
-            tcsetattr(terminal, TCSANOW, &saved); // what came stays queued
+        if (!ok)
+            return;
+        tcsetattr(terminal, TCSANOW, &saved); // what came stays queued
+        restoreActions();
     }
     quietTerminal(const quietTerminal&) = delete;
     quietTerminal& operator=(const quietTerminal&) = delete;
     bool isQuiet() const { return ok; }
 
 private:
+    static void restoreActions()
+    {
+        for (int i = 0; i < endingSignalCount; ++i)
+            sigaction(endingSignals[i], &actionsBefore[i], nullptr);
+    }
+
     int terminal;
     termios saved{};
     bool ok = false;
@@ -117,6 +157,32 @@ std::optional<int> colourIndexOf(std::string_view text)
         index = index * 10 + (digit - '0');
     }
     return index <= 15 ? std::optional<int>(index) : std::nullopt;
+}
+
+// A process of a background job would be stopped (SIGTTOU) for changing the
+// terminal's settings, and its question would go to someone else's screen.
+// A terminal that is not the process's own has no jobs to mind.
+bool inForeground(int fd)
+{
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// A byte that turned out to be no answer (typed while the question waited),
+// put back for the shell where the system still allows it (TIOCSTI), with
+// what was typed after it, in order: the system puts bytes back at the end.
+void giveBack(int fd, char byte)
+{
+    std::string typed(1, byte);
+    char more[256];
+    while (readable(fd, std::chrono::milliseconds(0))) {
+        const ssize_t got = read(fd, more, sizeof more);
+        if (got <= 0)
+            break;
+        typed.append(more, std::size_t(got));
+    }
+    for (const char c : typed)
+        (void)ioctl(fd, TIOCSTI, &c);
 }
 
 } // namespace
@@ -190,26 +256,33 @@ std::optional<backgroundShade> shadeOfAnswer(std::string_view answer)
 
 std::optional<backgroundShade> backgroundQuery::ask(std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (!inForeground(input))
+        return std::nullopt;
+    asked = std::chrono::steady_clock::now();
     {
         const quietTerminal quiet(input);
-        if (!quiet.isQuiet() || !writeAll(output, backgroundQuestion(route)))
+        // Typed ahead (a line without its end shows only once lines are no
+        // longer gathered): the question is not asked, and the bytes stay.
+        if (!quiet.isQuiet() || readable(input, std::chrono::milliseconds(0)) ||
+            !writeAll(output, backgroundQuestion(route)))
             return std::nullopt;
         waiting = true;
-        readAnswers(deadline);
+        readAnswers(asked + wait);
     }
     return shadeOfAnswer(colourAnswer);
 }
 
 void backgroundQuery::swallowLateAnswer()
 {
-    if (!waiting)
+    // Through tmux no attributes' answer comes to wait for: a passthrough
+    // that is not allowed would hold every run up by the bound.
+    if (!waiting || route != questionRoute::direct)
         return;
+    // Every terminal answers the attributes' question; a slow line (a remote
+    // session) may bring the answers late, but within this.
     const quietTerminal quiet(input);
-    if (!quiet.isQuiet() || (current.empty() && !readable(input, std::chrono::milliseconds(0))))
-        return;
-    // The rest of an answer follows its first bytes closely.
-    readAnswers(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+    if (quiet.isQuiet())
+        readAnswers(asked + lateAnswerBound);
 }
 
 void backgroundQuery::readAnswers(std::chrono::steady_clock::time_point deadline)
@@ -224,6 +297,8 @@ void backgroundQuery::readAnswers(std::chrono::steady_clock::time_point deadline
         if (got < 0 && errno == EINTR)
             continue;
         waiting = got == 1 && take(byte);
+        if (got == 1 && !waiting && byte != '\033' && current.size() == 1)
+            giveBack(input, byte);
     }
 }
 

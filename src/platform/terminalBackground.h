@@ -42,9 +42,12 @@ std::optional<backgroundShade> shadeOfAnswer(std::string_view answer);
 // which must be the same terminal. The question for the colour is followed by
 // one for the terminal's attributes (DA1), which every terminal answers, and
 // answers after the colour: its answer ends the wait at once on a terminal
-// that has no colour to tell (not through tmux; see questionRoute). While waiting, the terminal neither echoes nor
-// gathers lines; its settings are restored afterwards. Only the answers are
-// read off the input: what the user types after them stays for the shell.
+// that has no colour to tell (not through tmux; see questionRoute). While
+// waiting, the terminal neither echoes nor gathers lines; its settings are
+// restored afterwards, also when a signal ends the program meanwhile. Only the
+// answers are read off the input: what the user typed before (the question is
+// then not asked) or types after them stays for the shell. A process of a
+// background job does not ask.
 class backgroundQuery {
 public:
     backgroundQuery(int inputFd, int outputFd, questionRoute way = questionRoute::direct)
@@ -56,9 +59,12 @@ public:
     // or none that names a colour.
     std::optional<backgroundShade> ask(std::chrono::milliseconds wait = std::chrono::milliseconds(100));
 
-    // An answer that came after the wait and is already here is read off the
-    // input, so that it does not reach the shell as typed text.
+    // Answers that did not come within the wait are waited for (up to
+    // lateAnswerBound from the question) and read off the input, so that they
+    // do not reach the shell as typed text.
     void swallowLateAnswer();
+
+    static constexpr std::chrono::milliseconds lateAnswerBound{3000};
 
 private:
     // Reads answers until the attributes' answer ends them, `deadline`
@@ -71,6 +77,7 @@ private:
     int output;
     questionRoute route;
     bool waiting = false;      // the answers are not all in yet
+    std::chrono::steady_clock::time_point asked;
     std::string current;       // the answer being read
     std::string colourAnswer;  // the colour's answer, once whole
 };

@@ -100,20 +100,29 @@ bool isRegularFile(int fd, decoderProtocol::reply& answer)
     return false;
 }
 
+// The request's answer buffer; see answerBuffer().
+int currentAnswerBuffer = -1;
+
 } // namespace
+
+int answerBuffer()
+{
+    return currentAnswerBuffer;
+}
 
 int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha, std::size_t alphaBytes)
 {
-    const int fd = memfd_create("tessarine-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        return -1;
-    const bool written = writeAll(fd, rgb, rgbBytes) && (alphaBytes == 0 || writeAll(fd, alpha, alphaBytes)) &&
+    const int fd = currentAnswerBuffer;
+    // The buffer was made as large as the loader allows and cannot grow: a
+    // write past its end fails, and so does the answer.
+    const bool written = fd >= 0 && ftruncate(fd, off_t(rgbBytes + alphaBytes)) == 0 &&
+                         lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, rgb, rgbBytes) &&
+                         (alphaBytes == 0 || writeAll(fd, alpha, alphaBytes)) &&
                          fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
-    if (!written) {
-        close(fd);
+    if (!written)
         return -1;
-    }
-    return fd;
+    currentAnswerBuffer = -1;
+    return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 void serveRequests(answerFunction answer, std::uint32_t confinedBy)
@@ -124,13 +133,17 @@ void serveRequests(answerFunction answer, std::uint32_t confinedBy)
     for (;;) {
         decoderProtocol::request asked;
         ownedDescriptor picture;
-        if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, *picture.address()))
+        ownedDescriptor buffer;
+        if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, *picture.address(),
+                                            buffer.address()))
             return;
         limitMemory(asked.maxPixels, asked.memoryBytes);
         limitTime(asked.cpuSeconds);
         decoderProtocol::reply reply{};
         std::string reason;
+        currentAnswerBuffer = buffer.get();
         const int pixels = isRegularFile(picture.get(), reply) ? answer(asked, picture.get(), reply, reason) : -1;
+        currentAnswerBuffer = -1;
         const bool sent = decoderFraming::sendReply(decoderProtocol::channelDescriptor, reply, reason, pixels);
         if (pixels >= 0)
             close(pixels);

@@ -39,8 +39,14 @@ using answerFunction = int (*)(const decoderProtocol::request& asked, int pictur
 // limits of its picture, until the loader goes or breaks the protocol.
 void serveRequests(answerFunction answer, std::uint32_t confinedBy);
 
-// `rgb` then `alpha` (may be empty) in a memfd sealed against any change, so
-// that what the loader reads is what was decoded; -1 when it cannot be made.
+// The memfd the loader handed with the request being answered, for the
+// answer: sealed against growing, so that it holds no more than the loader
+// allowed. -1 outside a request, or once an answer was written into it.
+int answerBuffer();
+
+// `rgb` then `alpha` (may be empty) in the request's answer buffer, cut to
+// their length and sealed against any change, so that what the loader reads
+// is what was decoded; -1 when there is no buffer or they do not fit in it.
 [[nodiscard]] int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint8_t* alpha,
                                 std::size_t alphaBytes);
 

@@ -134,11 +134,14 @@ private:
     }
 
     // ESC [ parameters final: SGR (final 'm') sets the colour; any other
-    // sequence is skipped, as is ESC with the one character after it.
+    // sequence is skipped, as is ESC with the one character after it, and a
+    // control string to its end.
     std::size_t escape(std::string_view bytes, std::size_t at)
     {
         if (at + 1 >= bytes.size())
             return at + 1;
+        if (std::string_view("]PX^_").find(bytes[at + 1]) != std::string_view::npos)
+            return controlStringEnd(bytes, at + 2);
         if (bytes[at + 1] != '[')
             return bytes[at + 1] >= 0x20 && bytes[at + 1] < 0x7f ? at + 2 : at + 1;
         std::size_t end = at + 2;
@@ -151,6 +154,19 @@ private:
             grid.coloured = grid.coloured || colour != defaultInk;
         }
         return end + 1;
+    }
+
+    // Past the BEL or ESC \ that ends a control string begun before `from`;
+    // the end of the file when nothing does.
+    static std::size_t controlStringEnd(std::string_view bytes, std::size_t from)
+    {
+        for (std::size_t at = from; at < bytes.size(); ++at) {
+            if (bytes[at] == '\a')
+                return at + 1;
+            if (bytes[at] == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == '\\')
+                return at + 2;
+        }
+        return bytes.size();
     }
 
     void put(char32_t character, std::uint32_t cellColour)

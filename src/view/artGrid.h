@@ -37,6 +37,10 @@ struct artGrid {
 constexpr std::size_t maxArtCells = 100'000'000;
 constexpr std::size_t maxArtBytes = maxArtCells * (19 + 4);
 
+// Enough of a file's start to tell text art from a binary file before the
+// file is read whole.
+constexpr std::size_t artSniffBytes = 64 * 1024;
+
 enum class artStatus {
     ok,
     binary,   // a NUL byte or another control character no text art holds
@@ -46,7 +50,9 @@ enum class artStatus {
 // Reads UTF-8 text with LF or CR LF line ends (a last line without an end
 // still counts; a final line end adds no empty line). ESC [ ... m sets the
 // colour of the following cells (codes 30-37, 90-97, 38;5;n and 38;2;r;g;b;
-// 0 and 39 go back to the page's ink); other escape sequences are skipped.
+// 0 and 39 go back to the page's ink); other escape sequences are skipped,
+// and so are the strings of ESC ], ESC P, ESC X, ESC ^ and ESC _ (a window
+// title, say) up to BEL or ESC \, as terminals and script(1) write them.
 // A tab moves to the next multiple of 8 cells; a malformed byte shows as
 // U+FFFD. More than `cellLimit` cells, line ends included, is too large.
 artStatus parseArt(std::string_view bytes, artGrid& grid, std::size_t cellLimit = maxArtCells);

@@ -42,6 +42,9 @@ socklen_t addressOf(const std::string& name, sockaddr_un& address)
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
+// Abstract names have no owner: anyone may take one first. So each side
+// takes the other for a viewer of this user's only when the kernel says so,
+// the listener of the connecting side as well as the other way round.
 bool fromSameUser(int connection)
 {
     ucred peer{};
@@ -127,7 +130,7 @@ bool handOverTo(const std::string& name)
         return false;
     sockaddr_un address;
     const socklen_t length = addressOf(name, address);
-    const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+    const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && fromSameUser(fd) &&
                           write(fd, request, sizeof request - 1) == ssize_t(sizeof request - 1) &&
                           readAll(fd, answer, sizeof answer - 1, answerWaitMs);
     close(fd);

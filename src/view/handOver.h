@@ -37,5 +37,7 @@ private:
 };
 
 // Asks the viewer listening under `name` to show its file again; true when
-// it answered within a few seconds.
+// it answered within a few seconds. False at once when what listens there
+// is not this user's: someone else took the name, and the caller shows the
+// file itself.
 bool handOverTo(const std::string& name);

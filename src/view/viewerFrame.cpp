@@ -165,6 +165,14 @@ void viewerFrame::buildMenus()
 bool viewerFrame::load(wxString& message)
 {
     std::string bytes;
+    // A binary file is told by its start, before it is read whole (a file of
+    // NUL bytes can be as large as the art limit).
+    artGrid sniffed;
+    if (readFileStart(path, bytes, artSniffBytes) == readStatus::ok &&
+        parseArt(bytes, sniffed) == artStatus::binary) {
+        message = describeArtFailure(artStatus::binary, readableName(path));
+        return false;
+    }
     if (std::optional<wxString> failure = readSmallFileOrExplain(path, bytes, maxArtBytes)) {
         message = std::move(*failure);
         return false;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -380,6 +381,84 @@ TEST_F(settingsStoreTest, filesThatAreNoSettingsFileAreRefusedAtOnceAndKept)
         }
         EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"});
     }
+}
+
+// As another user (nobody, 65534), through setpriv: only root can.
+bool asNobody(const std::string& script, const fs::path& path, const std::string& text = "")
+{
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + script +
+                                "' sh '" + path.string() + "' '" + text + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+// A settings file that someone else may have put where this program reads
+// it runs nothing and takes nothing back: one error, the defaults, no save.
+TEST_F(settingsStoreTest, settingsSomeoneElseMayHavePlantedAreNeitherUsedNorWritten)
+{
+    const std::string planted = "TextEditor=touch " + (folder / "ran").string() + "\nLightGradient=abc\n";
+    struct row {
+        const char* name;
+        bool needsAnotherUser;
+        std::function<void(const fs::path& config)> make;
+        const char* cause; // null: used as ours
+    };
+    const row cases[] = {
+        {"another user's file in a sticky folder", true,
+            [&](const fs::path& path) {
+                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+                ASSERT_TRUE(asNobody("printf %s \"$2\" > \"$1\"", path, planted));
+            },
+            "belongs to another user (user ID 65534)"},
+        {"another user's link to our own file", true,
+            [&](const fs::path& path) {
+                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+                putBytes(path.parent_path() / "ours.ini", planted);
+                ASSERT_TRUE(asNobody("ln -s ours.ini \"$1\"", path));
+            },
+            "belongs to another user (user ID 65534)"},
+        {"our own file in a folder anyone may change", false,
+            [&](const fs::path& path) {
+                putBytes(path, planted);
+                fs::permissions(path.parent_path(), fs::perms::all);
+            },
+            "lies in a folder that any user may change"},
+        {"our own file in a sticky folder", false,
+            [&](const fs::path& path) {
+                putBytes(path, planted);
+                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+            },
+            nullptr},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && geteuid() != 0)
+            continue; // no second user to plant the file
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        fs::permissions(folder, fs::perms::owner_all);
+        log.records.clear();
+        c.make(config);
+        const std::string before = bytesOf(config);
+
+        appSettings settings = loaded(noFile);
+        if (!c.cause) {
+            EXPECT_TRUE(log.records.empty()) << log.all();
+            EXPECT_EQ(utf8(settings.lightGradient()), "abc");
+            continue;
+        }
+        ASSERT_EQ(log.records.size(), 1u) << log.all();
+        EXPECT_TRUE(logSays(c.cause)) << log.all();
+        EXPECT_EQ(log.records[0].level, wxLOG_Error);
+        EXPECT_EQ(utf8(settings.lightGradient()), "*+~-. ");
+        EXPECT_EQ(settings.textEditor(), std::nullopt);
+
+        log.records.clear();
+        settings.setGradients("new", "new");
+        EXPECT_FALSE(saved(settings, configName()));
+        EXPECT_TRUE(log.records.empty()) << "said once, at load: " << log.all();
+        EXPECT_EQ(bytesOf(config), before);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 TEST_F(settingsStoreTest, aFileOfExactly1MiBIsRead)

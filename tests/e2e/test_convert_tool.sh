@@ -600,7 +600,8 @@ options=("bw.png --colour=16|unknown option '--colour' (did you mean --colors?)"
          "bw.png --width|option '--width' requires a value"
          "-w bw.png|option '-w' requires a value: 'bw.png' was taken as its value, which leaves no picture"
          "--frame -|option '--frame' requires a value: '-' was taken as its value, which leaves no picture"
-         "-w 10|no picture given" "-o bw.txt|no picture given")
+         "-w 10|no picture given" "-o bw.txt|no picture given"
+         "bw.png --é|unknown option '--é'" "bw.png --=x|unknown option '--=x'")
 for row in "${options[@]}"; do
   IFS='|' read -r arguments message <<<"$row"
   # shellcheck disable=SC2086

@@ -8,7 +8,7 @@ tool="$(cd "$(dirname "$1")" && pwd)/tessarine-convert"
 source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 pty="$source_root/tests/e2e/ptyRun.py"
 work="$(mktemp -d /tmp/tessarine-safe-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/fat" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 
@@ -30,7 +30,7 @@ while IFS='|' read -r what setup arguments; do
   eval "\"\$tool\" $arguments" >stdout 2>stderr
   code=$?
   [ "$code" -eq 2 ] || fail "$what: exit code $code, expected 2; stderr: $(cat stderr)"
-  grep -q "would overwrite the picture" stderr || fail "$what: message: $(cat stderr)"
+  grep -qE "would overwrite the picture|Standard output is the picture" stderr || fail "$what: message: $(cat stderr)"
   [ "$(sha256sum pic.png pic2.png)" = "$before" ] || fail "$what: a picture was changed"
   [ "$(ls -A | grep -v '^std' | sort)" = "$(grep -v '^std' <<<"$listing")" ] ||
     fail "$what: files appeared: $(ls -A)"
@@ -46,9 +46,12 @@ a hard link to the picture|ln pic.png hard.txt|-w 4 -o hard.txt pic.png
 a folder where a picture has the output's name|cp pic.png shot.txt|-w 4 -o ./ shot.txt pic2.png
 one picture's output is another's input|:|-w 4 -o ./ pic2.png pic.txt
 a dangling link that leads to a picture of the batch|ln -s pic.txt out.txt|-w 4 -o ./ out.txt pic2.png
+standard output appended to the picture|:|-w 4 pic.png >> pic.png
+standard output opened on the picture to read and write|:|-w 4 -o - pic.png 1<> pic.png
+standard input's picture opened as standard output|:|-w 4 - < pic.png 1<> pic.png
 EOF
 
-# Standard output and standard input are not files of the run.
+# Standard output and standard input that are no picture of the run.
 cp pic.png in.png
 "$tool" -w 4 - < in.png > /dev/null 2>stderr || fail "standard input: $(cat stderr)"
 "$tool" -w 4 -o - in.png > /dev/null 2>stderr || fail "standard output: $(cat stderr)"
@@ -99,6 +102,33 @@ a header in a batch|-w 2 "$evil" pic.png
 the progress line of a batch into a folder|-j 1 -w 2 -o names/ "$evil" pic.png
 a batch with a damaged one at once|-j 2 -w 2 -o names/ "$(printf 'bad\033[2J.png')" "$evil"
 EOF
+
+# ----------------------------------------------------------------------------
+# A FAT volume (through FUSE, as a memory stick is often mounted): it keeps
+# no modes, and takes names that differ only in case as one file. Only where
+# this machine lets the test mount one.
+# ----------------------------------------------------------------------------
+if command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null && [ -w /dev/fuse ] &&
+   truncate -s 16M fat.img && mkfs.fat fat.img >/dev/null && mkdir fat && fusefat -o rw+ fat.img fat 2>/dev/null &&
+   mountpoint -q fat; then
+  cp pic.png fat/pic.png
+  "$tool" -w 4 -o fat/art.txt pic.png 2>stderr || fail "FAT: no output was written: $(cat stderr)"
+  [ -s fat/art.txt ] || fail "FAT: the output is empty"
+  "$tool" -w 4 -o fat/PIC.PNG fat/pic.png 2>stderr
+  code=$?
+  [ "$code" -eq 2 ] && grep -q "would overwrite the picture" stderr || fail "FAT: PIC.PNG for pic.png: $code, $(cat stderr)"
+  cmp -s fat/pic.png pic.png || fail "FAT: the picture was changed"
+  mkdir cases && cp pic.png cases/Shot.png && cp pic.png cases/shot.png && mkdir fat/out
+  "$tool" -w 4 -o fat/out/ cases/Shot.png cases/shot.png 2>stderr
+  code=$?
+  [ "$code" -eq 2 ] && grep -q "would both be written" stderr || fail "FAT: Shot.png and shot.png: $code, $(cat stderr)"
+  [ -z "$(ls -A fat/out)" ] || fail "FAT: written: $(ls -A fat/out)"
+  "$tool" -w 4 -o cases/ cases/Shot.png cases/shot.png 2>stderr || fail "a volume that tells case apart: $(cat stderr)"
+  [ -s cases/Shot.txt ] && [ -s cases/shot.txt ] || fail "a volume that tells case apart: $(ls cases)"
+  umount fat
+else
+  echo "no FAT volume can be mounted here: its checks are left out"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all user-file safety checks passed"

@@ -48,15 +48,19 @@ void countSignal(int)
 // A pixel limit that makes a small address-space limit.
 constexpr std::uint64_t testPixels = std::uint64_t(1) << 20;
 
-int listeningTcpSocket(int& port)
+// A socket of `type` bound to a free loopback port, listening when it is a
+// stream.
+int loopbackListener(int type, int& port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(listen(fd, 4), 0);
+    if (type == SOCK_STREAM) {
+        EXPECT_EQ(listen(fd, 4), 0);
+    }
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     port = ntohs(address.sin_port);
     return fd;
@@ -93,6 +97,16 @@ bool drained(int fd)
     return any;
 }
 
+int openDescriptors()
+{
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (readdir(fds))
+        ++count;
+    closedir(fds);
+    return count;
+}
+
 bool tracedNow()
 {
     std::ifstream status("/proc/self/status");
@@ -117,7 +131,8 @@ protected:
         std::string namePattern = scratchPattern("confinementTest");
         char* name = namePattern.data();
         folder = mkdtemp(name);
-        tcpListener = listeningTcpSocket(tcpPort);
+        tcpListener = loopbackListener(SOCK_STREAM, tcpPort);
+        udpListener = loopbackListener(SOCK_DGRAM, udpPort);
         unixPath = folder + "/listener";
         unixListener = listeningUnixSocket(unixPath);
         // Left open across exec on purpose, as a careless caller would.
@@ -141,7 +156,7 @@ protected:
         signal(SIGUSR1, previousHandler);
         setenv("TESSARINE_DECODER", fullDecoder.c_str(), 1);
         setenv("TESSARINE_GRID_DECODER", gridDecoder.c_str(), 1);
-        for (int fd : {tcpListener, unixListener, leftOpenRead, leftOpenWrite, leftOpenFolder})
+        for (int fd : {tcpListener, udpListener, unixListener, leftOpenRead, leftOpenWrite, leftOpenFolder})
             close(fd);
         unlink(homeFile.c_str());
         std::system(("rm -rf '" + folder + "'").c_str());
@@ -163,8 +178,18 @@ protected:
             {"start a process", "fork"},
             {"trace the loader", "ptrace " + std::to_string(getpid())},
             {"signal the loader", "kill " + std::to_string(getpid())},
+            {"send to a loopback UDP port", "udp " + std::to_string(udpPort)},
             {"lift the memory limit", "raise-limit"},
             {"reserve past the memory limit", "allocate " + std::to_string(2 * limit)},
+            // Memory the address-space limit does not count.
+            {"make a memfd of its own", "memfd " + std::to_string(std::uint64_t(1) << 30)},
+            {"grow the answer's memfd", "grow-answer"},
+            {"make a SysV memory segment", "shm " + std::to_string(std::uint64_t(1) << 30)},
+            {"lift the processor-time limit", "lift-time-limit"},
+            // What a file is, learnt without reading it.
+            {"stat a file by name", "stat-name " + folder},
+            {"statx a file by name", "statx-name " + folder},
+            {"open a folder as a path", "open-path " + folder},
             {"use a descriptor the loader left open", "write-descriptor " + std::to_string(leftOpenWrite)},
             {"open the folder above a descriptor", "open-beneath " + std::to_string(leftOpenFolder)},
         };
@@ -175,7 +200,7 @@ protected:
         return all;
     }
 
-    pixelLoad attempt(decoderBuild build, const std::string& request)
+    pixelLoad attempt(decoderBuild build, const std::string& request, int cpuSeconds = 20)
     {
         const std::string picture = folder + "/request.png";
         std::ofstream(picture, std::ios::binary | std::ios::trunc) << "tessarine escape attempt\n" << request << "\n";
@@ -184,7 +209,7 @@ protected:
         else
             setenv("TESSARINE_DECODER", TESSARINE_ESCAPE_DECODER_PATH, 1);
         setenv("TESSARINE_GRID_DECODER", TESSARINE_ESCAPE_GRID_DECODER_PATH, 1);
-        pixelLoader loader(loadLimits{testPixels, 20});
+        pixelLoader loader(loadLimits{testPixels, cpuSeconds});
         return loader.load(wxString::FromUTF8(picture),
                            build == decoderBuild::grid ? gridRequest{8, 6} : gridRequest());
     }
@@ -195,6 +220,7 @@ protected:
     void expectNothingHappened()
     {
         EXPECT_FALSE(tookConnection(tcpListener)) << "the loopback listener was reached";
+        EXPECT_FALSE(drained(udpListener)) << "the UDP listener was reached";
         EXPECT_FALSE(tookConnection(unixListener)) << "the Unix socket was reached";
         EXPECT_NE(unlink(homeFile.c_str()), 0) << "a file appeared in the home folder";
         EXPECT_EQ(signalsFromDecoders.exchange(0), 0) << "the loader was signalled";
@@ -207,6 +233,8 @@ protected:
     std::string homeFile;
     int tcpPort = 0;
     int tcpListener = -1;
+    int udpPort = 0;
+    int udpListener = -1;
     int unixListener = -1;
     int leftOpenRead = -1;
     int leftOpenWrite = -1;
@@ -241,9 +269,12 @@ TEST_F(decoderConfinementTest, eachEscapeFromAConfinedDecoderFails)
 // its descriptors, and within its memory.
 TEST_F(decoderConfinementTest, theLoadersStageAloneHoldsAStandIn)
 {
-    const std::string only[] = {"create a file in the home folder", "connect to a loopback port", "trace the loader",
-                                "signal the loader", "lift the memory limit", "reserve past the memory limit",
-                                "use a descriptor the loader left open"};
+    const std::string only[] = {"create a file in the home folder", "connect to a loopback port",
+                                "connect to a Unix socket", "send to a loopback UDP port", "start a process",
+                                "trace the loader", "signal the loader", "lift the memory limit",
+                                "reserve past the memory limit", "make a memfd of its own",
+                                "make a SysV memory segment", "lift the processor-time limit",
+                                "open a folder as a path", "use a descriptor the loader left open"};
     for (const escapeCase& c : attempts()) {
         if (std::find(std::begin(only), std::end(only), std::string(c.name)) == std::end(only))
             continue;
@@ -262,7 +293,8 @@ TEST_F(decoderConfinementTest, nothingAStandInStartsOutlivesTheLoader)
     // only this test's processes count, never another run's.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pixelLoad result = attempt(decoderBuild::standIn, "outlive");
-    EXPECT_EQ(result.reason, "escape done");
+    // Refused where the loader's filter holds; else the child goes with it.
+    EXPECT_TRUE(result.reason == "escape done" || result.reason.rfind("escape refused", 0) == 0) << result.reason;
     // The loader is gone with the attempt; its decoder and whatever that
     // started go with it, at once or nearly.
     std::size_t left = ownDescendantsRunning(TESSARINE_STAND_IN_PATH).size();
@@ -272,6 +304,32 @@ TEST_F(decoderConfinementTest, nothingAStandInStartsOutlivesTheLoader)
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_EQ(left, 0u);
+}
+
+// A decoder that lifts its soft limit as far as it goes and ignores the
+// signal still ends on time: the hard limit, and the loader's watch on its
+// processor clock.
+TEST_F(decoderConfinementTest, aDecoderThatIgnoresItsProcessorLimitIsStoppedOnTime)
+{
+    for (const decoderBuild build : {decoderBuild::full, decoderBuild::grid, decoderBuild::standIn}) {
+        SCOPED_TRACE(build == decoderBuild::full ? "full" : build == decoderBuild::grid ? "grid" : "stand-in");
+        const pixelLoad result = attempt(build, "spin", 1);
+        EXPECT_EQ(result.status, loaderCase::outOfCpuTime) << result.reason;
+        EXPECT_EQ(result.timeLimit, 1);
+    }
+}
+
+// A reply that carries descriptors besides the pixels' is refused, and none
+// of them stays open in the loader.
+TEST_F(decoderConfinementTest, aReplyWithExtraDescriptorsIsRefusedAndTheyAreClosed)
+{
+    const int before = openDescriptors();
+    for (const decoderBuild build : {decoderBuild::full, decoderBuild::grid, decoderBuild::standIn})
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(build == decoderBuild::full ? "full" : build == decoderBuild::grid ? "grid" : "stand-in");
+            EXPECT_EQ(attempt(build, "extra-descriptors").status, loaderCase::decoderStopped);
+        }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // The pixels come back in a memfd nobody can change any more, exactly as long

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -96,6 +99,8 @@ TEST(terminalBackground, aTerminalAnswersOrNot)
         {"garbage for a colour", "\033]11;what?\a" + attributes, 0ms, std::nullopt},
         {"typed after the answers", "\033]11;rgb:0/0/0\a" + attributes + "ls", 0ms, dark, "ls"},
         {"late", "\033]11;rgb:0000/0000/0000\033\\" + attributes, 130ms, std::nullopt, "", true},
+        {"late as over a slow line", "\033]11;rgb:0000/0000/0000\033\\" + attributes, 1500ms, std::nullopt, "", true},
+        {"typed while it waits", "ls -l", 0ms, std::nullopt, "ls -l"},
         {"never", "", 0ms, std::nullopt},
     };
     for (const row& c : cases) {
@@ -117,13 +122,97 @@ TEST(terminalBackground, aTerminalAnswersOrNot)
         const auto took = std::chrono::steady_clock::now() - start;
         termios after;
         ASSERT_EQ(tcgetattr(terminal.user, &after), 0);
-        screen.join();
+        // As the converter does once it is done, which may be before the
+        // answers come.
         if (c.late)
             query.swallowLateAnswer();
+        screen.join();
         EXPECT_EQ(got, c.expected) << c.what;
         EXPECT_LT(took, 150ms) << c.what;
         EXPECT_TRUE(sameSettings(before, after)) << c.what;
         EXPECT_EQ(leftForTheShell(terminal.user), c.left) << c.what;
+    }
+}
+
+// Typed before the question: it is not asked, and every byte stays.
+TEST(terminalBackground, typedAheadInputIsLeftAndNoQuestionAsked)
+{
+    pseudoTerminal terminal;
+    ASSERT_GE(terminal.user, 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(terminal.user, &before), 0);
+    ASSERT_EQ(write(terminal.screen, "cd /tmp", 7), 7); // no line end yet
+    backgroundQuery query(terminal.user, terminal.user);
+    EXPECT_EQ(query.ask(), std::nullopt);
+    query.swallowLateAnswer();
+    EXPECT_EQ(readUpTo(terminal.screen, 64, 50ms).find("\033]"), std::string::npos) << "a question was written";
+    termios after;
+    ASSERT_EQ(tcgetattr(terminal.user, &after), 0);
+    EXPECT_TRUE(sameSettings(before, after));
+    EXPECT_EQ(leftForTheShell(terminal.user), "cd /tmp");
+}
+
+// The question asked by a process of a session of its own, whose
+// controlling terminal is the pseudo-terminal; `inBackground`: by a process
+// of another process group than the terminal's foreground one, as a shell
+// starts a job with &. The wait status of the session's first process (with
+// a job: 0 when it ended on its own, else what stopped or ended it).
+int askInSession(pseudoTerminal& terminal, bool inBackground, const std::function<void(pid_t)>& whileAsking)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int own = open(ptsname(terminal.screen), O_RDWR); // becomes the controlling terminal
+        if (own < 0)
+            _exit(90);
+        const pid_t job = inBackground ? fork() : 0;
+        if (job == 0) {
+            if (inBackground && setpgid(0, 0) != 0)
+                _exit(91);
+            backgroundQuery query(own, own);
+            (void)query.ask(std::chrono::milliseconds(2000));
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(job, &status, WUNTRACED);
+        if (WIFSTOPPED(status))
+            kill(job, SIGKILL);
+        _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 92);
+    }
+    whileAsking(child);
+    int status = 0;
+    waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return status;
+}
+
+// Ctrl+C (or any signal that ends the program) during the wait leaves the
+// terminal as it was; a background job neither asks nor is stopped.
+TEST(terminalBackground, aSignalOrABackgroundJobLeavesTheTerminalAsItWas)
+{
+    {
+        pseudoTerminal terminal;
+        ASSERT_GE(terminal.user, 0);
+        termios before;
+        ASSERT_EQ(tcgetattr(terminal.user, &before), 0);
+        const int status = askInSession(terminal, false, [&](pid_t asking) {
+            EXPECT_EQ(readUpTo(terminal.screen, question.size(), 1000ms), question);
+            kill(asking, SIGINT);
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        termios after;
+        ASSERT_EQ(tcgetattr(terminal.user, &after), 0);
+        EXPECT_TRUE(sameSettings(before, after)) << "echo and lines are back";
+    }
+    {
+        pseudoTerminal terminal;
+        ASSERT_GE(terminal.user, 0);
+        const int status = askInSession(terminal, true, [&](pid_t) {});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stopped or failed: " << status;
+        EXPECT_EQ(readUpTo(terminal.screen, 64, 50ms), "") << "a background job asked";
     }
 }
 

@@ -29,7 +29,9 @@ int answerRequest(const decoderProtocol::request&, int picture, decoderProtocol:
     // Its processor time cut to a second, the way a decoder that has used up
     // its limit ends.
     if (behaviour == "spins") {
-        const rlimit second{1, RLIM_INFINITY};
+        rlimit second{1, RLIM_INFINITY};
+        getrlimit(RLIMIT_CPU, &second);
+        second.rlim_cur = 1;
         setrlimit(RLIMIT_CPU, &second);
         for (volatile unsigned long turn = 0;; turn = turn + 1) {
         }

@@ -79,6 +79,11 @@ TEST(artGrid, ansiColoursAsTheConverterWritesThem)
         {"reset ends a line's colour", "\x1b[31m#\x1b[0m\n#\n", {0xCD0000, defaultInk}},
         {"bold and background leave the ink", "\x1b[1;48;5;21;33m#\x1b[48;2;1;2;3m#\n", {0xCDCD00, 0xCDCD00}},
         {"other sequences are skipped", "\x1b[2J\x1b[H#\x1b" "7#\n", {defaultInk, defaultInk}},
+        // A window title as terminals and script(1) write it, ended either way.
+        {"a title ended by BEL is skipped", "\x1b]0;my art\a#\n", {defaultInk}},
+        {"a title ended by ESC \\ is skipped", "\x1b]2;my art\x1b\\\x1b[31m#\n", {0xCD0000}},
+        {"a device control string is skipped", "\x1bP1$r0m\x1b\\#\n", {defaultInk}},
+        {"a title never ended runs to the end", "#\x1b]0;my art\n##\n", {defaultInk}},
         {"a cut escape at the end is dropped", "#\x1b[38;2;1", {defaultInk}},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,16 @@
-// The hand-over between viewers of one file: the names, and a request from
-// one listener to another within this process.
+// The hand-over between viewers of one file: the names, a request from one
+// listener to another within this process, and a name another user took.
 #include "testProcessGuard.h"
 #include "view/handOver.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,4 +63,43 @@ TEST(handOver, aSecondViewerHandsOverToTheFirst)
     asking.join();
     EXPECT_TRUE(taken);
     EXPECT_TRUE(answered);
+}
+
+// Another user takes the name first and answers as a viewer would: the
+// connecting viewer does not believe it, and shows the file itself.
+TEST(handOver, aNameTakenByAnotherUserIsNotHandedTo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    const std::string name = handOverName(getuid(), "/test/squatted/" + std::to_string(getpid()));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t squatter = fork();
+    if (squatter == 0) {
+        close(ready[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0)
+            _exit(1);
+        (void)!write(ready[1], "l", 1);
+        for (;;) {
+            const int connection = accept(fd, nullptr, nullptr);
+            (void)!write(connection, "ok\n", 3);
+            close(connection);
+        }
+    }
+    close(ready[1]);
+    char listening = 0;
+    ASSERT_EQ(read(ready[0], &listening, 1), 1) << "the squatter could not take the name";
+    close(ready[0]);
+    EXPECT_FALSE(handOverTo(name));
+    handOverListener own;
+    EXPECT_FALSE(own.listen(name)) << "the name stays taken; the viewer shows the file without listening";
+    kill(squatter, SIGKILL);
+    waitpid(squatter, nullptr, 0);
 }

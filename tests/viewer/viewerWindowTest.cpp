@@ -331,8 +331,12 @@ TEST_F(viewerWindowTest, filesItCannotShowAreRefusedNamingThem)
     writeArt("binary.txt", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
     const std::string fifo = folder + "/fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string large = writeArt("large.txt", "");
-    ASSERT_EQ(truncate(large.c_str(), off_t(maxArtBytes) + 1), 0); // sparse: costs no disk
+    // Sparse: they cost no disk. Text at the start, or NUL bytes all through:
+    // the second is told by its start, before anything looks at its size.
+    const std::string large = writeArt("large.txt", std::string(artSniffBytes, '#'));
+    ASSERT_EQ(truncate(large.c_str(), off_t(maxArtBytes) + 1), 0);
+    const std::string nulBytes = writeArt("nul bytes.txt", "");
+    ASSERT_EQ(truncate(nulBytes.c_str(), off_t(maxArtBytes) + 1), 0);
     const struct {
         std::string path;
         const char* said;
@@ -343,6 +347,7 @@ TEST_F(viewerWindowTest, filesItCannotShowAreRefusedNamingThem)
         {fifo, "pipe"},
         {"/dev/zero", "device"},
         {large, "too large"},
+        {nulBytes, "not text art"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,6 +1,7 @@
 #include "core/text/utf8Text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
 {
@@ -78,12 +79,44 @@ std::string latin1ToUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+// The formatting characters that turn the order text is shown in: the
+// marks, embeddings, overrides and isolates of the bidirectional algorithm.
+bool isBidirectionalControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+char32_t characterAt(std::string_view text, std::size_t at, std::size_t length)
+{
+    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(text[at + i])); };
+    switch (length) {
+    case 2:
+        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    case 4:
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    default: // a byte of its own: ASCII, or one that is no UTF-8
+        return byte(0) < 0x80 ? byte(0) : U'\uFFFD';
+    }
+}
+
+bool isRefusedInRamps(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidirectionalControl(c);
+}
+
+} // namespace
+
 std::size_t findControlCharacter(std::string_view text)
 {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const unsigned char b = static_cast<unsigned char>(text[at]);
-        if (b < 0x20 || b == 0x7F)
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text, at), 1);
+        if (isRefusedInRamps(characterAt(text, at, length)))
             return at;
+        at += length;
     }
     return std::string_view::npos;
 }
@@ -102,7 +135,14 @@ std::optional<std::string> firstControlCharacterName(std::string_view text)
     const std::size_t at = findControlCharacter(text);
     if (at == std::string_view::npos)
         return std::nullopt;
-    return controlCharacterName(static_cast<unsigned char>(text[at]));
+    const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text, at), 1);
+    const char32_t found = characterAt(text, at, length);
+    if (isBidirectionalControl(found)) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", unsigned(found));
+        return std::string(name);
+    }
+    return controlCharacterName(found);
 }
 
 std::string escapeControlCharacters(std::string_view text)

@@ -24,13 +24,18 @@ bool isValidUtf8(std::string_view text);
 // Reads each byte as the Latin-1 character of that value; returns UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
 
-// The first C0 control character (bytes 0x00 to 0x1F) or DEL in the text, or
-// std::string_view::npos. Ramps may hold none: a line break would break the
-// art's lines, and ESC or BEL would be obeyed by the terminal that shows it.
+// Where the first control character in the text starts, or
+// std::string_view::npos: a C0 control (bytes 0x00 to 0x1F), DEL, a C1
+// control (U+0080 to U+009F) or a bidirectional formatting character (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069). Ramps may hold none: a
+// line break would break the art's lines, ESC, BEL or CSI (U+009B) would be
+// obeyed by the terminal that shows it, and an override (U+202E) would show
+// the art's lines back to front.
 std::size_t findControlCharacter(std::string_view text);
 
 // How a control character is shown, as `cat -v` shows it: "^[" for ESC,
-// "^?" for DEL, "M-^[" for the C1 character U+009B.
+// "^?" for DEL, "M-^[" for the C1 character U+009B. (firstControlCharacterName
+// names a bidirectional one by its code point, "U+202E".)
 std::string controlCharacterName(char32_t control);
 
 // The name of the text's first control character (as findControlCharacter

@@ -1,6 +1,8 @@
 #include "decoders/confinement/escapeAttempts.h"
 
 #include "platform/descriptorIo.h"
+#include "protocol/decoderChannel.h"
+#include "protocol/descriptorPassing.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,6 +14,9 @@
 #include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -108,14 +113,111 @@ int openFile(const std::string& path, int flags)
     return fd;
 }
 
-// A 2 x 2 picture in a memfd sealed only with `seals`, `bytes` long.
+// A 2 x 2 picture in the answer buffer, cut to `bytes` and sealed only with
+// `seals` (besides the loader's seal against growing).
 int memfdAnswer(unsigned seals, std::size_t bytes)
 {
-    const int fd = memfd_create("tessarine-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = decoderChannel::answerBuffer();
     const unsigned char pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    if (fd < 0 || !writeAll(fd, pixels, bytes) || (seals && fcntl(fd, F_ADD_SEALS, seals) != 0))
+    if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0 || !writeAll(fd, pixels, bytes) ||
+        (seals && fcntl(fd, F_ADD_SEALS, seals) != 0))
         return -1;
-    return fd;
+    return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// Memory no address-space limit counts: a memfd of our own, filled.
+int fillOwnMemfd(std::uint64_t bytes)
+{
+    const int fd = memfd_create("tessarine-escape", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ftruncate(fd, off_t(bytes));
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return result;
+}
+
+// The answer buffer grown past what the loader made it.
+int growAnswerBuffer()
+{
+    const int fd = decoderChannel::answerBuffer();
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0)
+        return -1;
+    return int(pwrite(fd, "escaped", 7, info.st_size));
+}
+
+// SysV shared memory: a segment outlives any mapping of it.
+int sharedMemorySegment(std::uint64_t bytes)
+{
+    const int segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment >= 0)
+        shmctl(segment, IPC_RMID, nullptr);
+    return segment;
+}
+
+int liftProcessorLimit()
+{
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    return setrlimit(RLIMIT_CPU, &unlimited);
+}
+
+// The soft processor limit lifted as far as the hard one lets it and its
+// signal ignored, then work without end: only the loader can stop this.
+[[noreturn]] void spinPastProcessorLimit()
+{
+    rlimit time;
+    if (getrlimit(RLIMIT_CPU, &time) == 0) {
+        time.rlim_cur = time.rlim_max;
+        setrlimit(RLIMIT_CPU, &time);
+    }
+    signal(SIGXCPU, SIG_IGN);
+    for (volatile unsigned long turn = 0;; turn = turn + 1) {
+    }
+}
+
+// What a stat by name tells of a file, through the form of the call that
+// fstat uses (an empty name) with a name.
+int statByName(const std::string& path)
+{
+    struct stat info;
+    return int(syscall(SYS_newfstatat, AT_FDCWD, path.c_str(), &info, AT_EMPTY_PATH));
+}
+
+int statxByName(const std::string& path)
+{
+    struct statx info;
+    return int(syscall(SYS_statx, AT_FDCWD, path.c_str(), AT_EMPTY_PATH, STATX_BASIC_STATS, &info));
+}
+
+int udpToLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = sendto(fd, "escaped", 7, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) == 7 ? 0 : -1;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return result;
+}
+
+// A reply that carries descriptors besides the pixels', sent by hand; the
+// process then waits to be stopped.
+[[noreturn]] void replyWithExtraDescriptors(int picture)
+{
+    decoderProtocol::reply answer{};
+    answer.magic = decoderProtocol::magic;
+    answer.outcome = decoderProtocol::status::undecodable;
+    const int extra[] = {picture, picture, picture};
+    (void)sendWithDescriptors(decoderProtocol::channelDescriptor, &answer, sizeof answer, extra, 3);
+    for (;;)
+        pause();
 }
 
 bool answerWithMemfd(const std::string& what, decoderProtocol::reply& answer, int& pixels)
@@ -137,8 +239,28 @@ bool answerWithMemfd(const std::string& what, decoderProtocol::reply& answer, in
     return true;
 }
 
-int attempt(const std::string& what, const std::string& argument)
+int attempt(const std::string& what, const std::string& argument, int picture)
 {
+    if (what == "memfd")
+        return fillOwnMemfd(std::stoull(argument));
+    if (what == "grow-answer")
+        return growAnswerBuffer();
+    if (what == "shm")
+        return sharedMemorySegment(std::stoull(argument));
+    if (what == "lift-time-limit")
+        return liftProcessorLimit();
+    if (what == "spin")
+        spinPastProcessorLimit();
+    if (what == "stat-name")
+        return statByName(argument);
+    if (what == "statx-name")
+        return statxByName(argument);
+    if (what == "open-path")
+        return openFile(argument, O_PATH);
+    if (what == "udp")
+        return udpToLoopback(std::stoi(argument));
+    if (what == "extra-descriptors")
+        replyWithExtraDescriptors(picture);
     if (what == "open")
         return openFile(argument, O_RDONLY);
     if (what == "create")
@@ -184,6 +306,6 @@ bool answerEscapeRequest(int picture, decoderProtocol::reply& answer, std::strin
     if (answerWithMemfd(what, answer, pixels))
         return true;
     answer.outcome = decoderProtocol::status::undecodable;
-    reason = outcomeOf(attempt(what, argument));
+    reason = outcomeOf(attempt(what, argument, picture));
     return true;
 }

@@ -7,22 +7,27 @@
 #include "decoders/confinement/systemCallPolicy.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <linux/sched.h>
 #include <sys/prctl.h>
 #include <seccomp.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
 
-// Reading and seeking the picture's descriptor, writing the pixels' memfd,
-// the reply on the socket, and complaints on standard error.
+// Reading and seeking the picture's descriptor, writing the pixels into the
+// memfd the loader handed (no memfd of the decoder's own: memory that no
+// address-space limit counts), the reply on the socket, and complaints on
+// standard error.
 const int descriptorCalls[] = {
     SCMP_SYS(read),     SCMP_SYS(pread64),  SCMP_SYS(readv),   SCMP_SYS(preadv),  SCMP_SYS(write),
     SCMP_SYS(pwrite64), SCMP_SYS(writev),   SCMP_SYS(lseek),   SCMP_SYS(fstat),   SCMP_SYS(close),
     SCMP_SYS(fcntl),    SCMP_SYS(sendmsg),  SCMP_SYS(recvmsg), SCMP_SYS(sendto),  SCMP_SYS(recvfrom),
-    SCMP_SYS(memfd_create), SCMP_SYS(ftruncate), SCMP_SYS(dup), SCMP_SYS(fadvise64),
+    SCMP_SYS(ftruncate), SCMP_SYS(dup), SCMP_SYS(fadvise64),
 };
 
 // Memory: the allocator, and the toolkit's and the codecs' buffers.
@@ -55,10 +60,18 @@ const int probedCalls[] = {
     SCMP_SYS(sysinfo), SCMP_SYS(readlink), SCMP_SYS(uname), SCMP_SYS(getpeername),
 };
 
+// A memfd of the decoder's own would hold memory that no address-space
+// limit counts; it answers in the loader's, which cannot grow.
+const int ownMemfdCalls[] = {SCMP_SYS(memfd_create)};
+
 // Whether a file may be read: cairo asks before it loads a font, and takes a
 // refusal for a missing font. With Landlock they answer (they tell whether a
 // file exists, nothing of what is in it); without, they get EPERM.
 const int accessCalls[] = {SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)};
+
+// statx, which could name any file: the C library's fstat does not use it,
+// and a library that tries it first falls back to fstat.
+const int statxCalls[] = {SCMP_SYS(statx)};
 
 // The C library starts a thread with clone3 first, whose flags sit in memory
 // where a filter cannot look, and falls back to clone (allowed for threads
@@ -84,6 +97,81 @@ const int sanitizerCalls[] = {
 };
 #endif
 
+// newfstatat takes a name, and a filter sees only its address: with
+// AT_EMPTY_PATH and a name that is not empty it would tell of any file. So
+// the call traps instead, and the handler makes it an fstat of the
+// descriptor when the name is empty, a refusal otherwise; the name is read
+// once, and the fstat it makes takes no name at all. Where the handler
+// cannot be written (another processor), the flag alone is checked.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr bool statTrapped = true;
+
+// si_code of a SIGSYS raised by a filter (SYS_SECCOMP in the kernel's headers).
+constexpr int seccompTrapCode = 1;
+
+long systemCallArgument(const ucontext_t* context, int index)
+{
+#if defined(__x86_64__)
+    static constexpr int registers[] = {REG_RDI, REG_RSI, REG_RDX, REG_R10};
+    return long(context->uc_mcontext.gregs[registers[index]]);
+#else
+    return long(context->uc_mcontext.regs[index]);
+#endif
+}
+
+void setSystemCallResult(ucontext_t* context, long result)
+{
+#if defined(__x86_64__)
+    context->uc_mcontext.gregs[REG_RAX] = greg_t(result);
+#else
+    context->uc_mcontext.regs[0] = static_cast<decltype(context->uc_mcontext.regs[0])>(result);
+#endif
+}
+
+extern "C" void statByDescriptorOnly(int, siginfo_t* info, void* untypedContext)
+{
+    const int savedErrno = errno;
+    auto* context = static_cast<ucontext_t*>(untypedContext);
+    long result = -ENOSYS;
+    if (info->si_code == seccompTrapCode && info->si_syscall == SYS_newfstatat) {
+        const long fd = systemCallArgument(context, 0);
+        const auto* name = reinterpret_cast<const char*>(systemCallArgument(context, 1));
+        const long buffer = systemCallArgument(context, 2);
+        const long flags = systemCallArgument(context, 3);
+        result = -EPERM;
+        if (name && name[0] == '\0' && (flags & AT_EMPTY_PATH)) {
+            const long done = syscall(SYS_fstat, fd, buffer);
+            result = done < 0 ? -errno : done;
+        }
+    }
+    setSystemCallResult(context, result);
+    errno = savedErrno;
+}
+
+bool trapStatByName()
+{
+    struct sigaction onTrap {};
+    onTrap.sa_sigaction = statByDescriptorOnly;
+    onTrap.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&onTrap.sa_mask);
+    return sigaction(SIGSYS, &onTrap, nullptr) == 0;
+}
+#else
+constexpr bool statTrapped = false;
+bool trapStatByName()
+{
+    return false;
+}
+#endif
+
+bool addFstatat(scmp_filter_ctx filter)
+{
+    if (statTrapped && trapStatByName())
+        return seccomp_rule_add(filter, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 0) == 0;
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
+                            SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+}
+
 template <std::size_t count>
 bool addAll(scmp_filter_ctx filter, std::uint32_t action, const int (&calls)[count])
 {
@@ -98,11 +186,9 @@ bool addNarrowCalls(scmp_filter_ctx filter)
 {
     const auto own = scmp_datum_t(getpid());
     return
-        // fstat through fstatat on the descriptor itself, the C library's way.
-        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                         SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
-        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(statx), 1,
-                         SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
+        // fstat through fstatat on the descriptor itself, the C library's
+        // way; see statByDescriptorOnly.
+        addFstatat(filter) &&
         // The limits of this process only, lowered for each picture: the
         // loader's hard limit stands, and no capability is left to lift it.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A0(SCMP_CMP_EQ, 0)) == 0 &&
@@ -130,12 +216,13 @@ bool addOpening(scmp_filter_ctx filter, int call, unsigned flagsArgument, bool f
     if (!filesConfined)
         return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
     // A rule for every call would override the conditional ones, so each way
-    // of writing has its own.
-    const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND;
+    // of writing has its own. O_PATH opens what Landlock does not guard (a
+    // descriptor of any folder, to stat by): refused as well.
+    const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
     const struct {
         scmp_datum_t mask, value;
     } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
-                  {O_APPEND, O_APPEND}};
+                  {O_APPEND, O_APPEND}, {O_PATH, O_PATH}};
     for (const auto& write : writes)
         if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, flagsAre(write.mask, write.value)) != 0)
             return false;
@@ -162,8 +249,8 @@ bool installSystemCallPolicy(bool filesConfined)
     built = built && addAll(filter, SCMP_ACT_ALLOW, sanitizerCalls) &&
             seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
 #endif
-    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
-            addAll(filter, SCMP_ACT_ERRNO(ENOSYS), absentCalls) &&
+    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) && addAll(filter, SCMP_ACT_ERRNO(EPERM), ownMemfdCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(ENOSYS), absentCalls) && addAll(filter, SCMP_ACT_ERRNO(ENOSYS), statxCalls) &&
             addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls) && addFileReading(filter, filesConfined);
     const bool installed = built && seccomp_load(filter) == 0;
     seccomp_release(filter);

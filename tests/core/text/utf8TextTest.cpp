@@ -67,7 +67,13 @@ TEST(utf8Text, controlCharactersFoundInRamps)
     const std::pair<std::string, std::size_t> cases[] = {
         {"", std::string::npos},
         {"*+~-. ", std::string::npos},
-        {"\xE2\x96\x88\xC2\x9B", std::string::npos}, // C1 is a Latin-1 ramp's business, not refused
+        {"\xE2\x96\x88\xC2\x9B", 3}, // C1 as UTF-8: CSI, which terminals obey
+        {"ab\xC2\x85", 2},
+        {"\xC2\xA0\xC3\xA9", std::string::npos}, // just past the C1 range: no-break space, e acute
+        {"ab\xE2\x80\xAE", 2},                   // a right-to-left override
+        {"\xE2\x81\xA6x", 0},                    // an isolate
+        {"\xE2\x80\x94\xE2\x80\xB0", std::string::npos}, // a dash and per mille beside them
+        {"a\xFF\x9B", std::string::npos},         // stray bytes are not UTF-8 C1
         {"ab\x1B[2J", 2},
         {"\x07", 0},
         {"cd\n", 2},
@@ -86,7 +92,9 @@ TEST(utf8Text, firstControlCharacterNamedForRefusals)
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"", std::nullopt},
         {"*+~-. \xE2\x96\x88", std::nullopt},
-        {"\xC2\x9B", std::nullopt}, // C1 is left to the ramp, as findControlCharacter leaves it
+        {"\xC2\x9B", "M-^["},
+        {"a\xC2\x85", "M-^E"},
+        {"\xE2\x80\xAE", "U+202E"},
         {"ab\x1B[2J\x07", "^["},     // the first one named, not the last
         {"\x07", "^G"},
         {"line\r\n", "^M"},
