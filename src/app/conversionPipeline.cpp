@@ -1,10 +1,12 @@
 #include "app/conversionPipeline.h"
 
+#include "core/fine/styledWriters.h"
 #include "core/rule/htmlPage.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -53,8 +55,25 @@ wxString standardOutputTarget::describeFailure() const
 
 namespace {
 
+bool writeFineArt(const pixelGrid& grid, const conversionRequest& request, byteSink& out)
+{
+    fineSettings settings = *request.fine;
+    settings.twoColours = request.format == outputFormat::ansi;
+    // Bands of about a million cells: large art is never held whole.
+    const int bandRows = int(std::max(1L, 1'000'000 / std::max(1L, request.columns)));
+    fineArtMaker maker(grid, int(request.columns), int(request.rows), settings);
+    while (!maker.finished()) {
+        const styledArt band = maker.nextRows(bandRows);
+        if (!(settings.twoColours ? writeStyledAnsi(band, request.colours, out) : writeStyledText(band, out)))
+            return false;
+    }
+    return true;
+}
+
 bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
 {
+    if (request.fine && request.format != outputFormat::html)
+        return writeFineArt(grid, request, out);
     if (request.format == outputFormat::html)
         return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
     if (request.format == outputFormat::ansi)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/fileAccess.h"
+#include "core/fine/fineArt.h"
 #include "core/rule/ansiArt.h"
 #include "core/rule/byteSink.h"
 #include "core/rule/textArt.h"
@@ -29,6 +30,9 @@ struct conversionRequest {
     rampText dark;
     outputFormat format = outputFormat::text;
     colourDepth colours = colourDepth::trueColour; // for ansi
+    // The fine style instead of the dialog's rule, for text and ansi; its
+    // pixels may then be of any size (several a cell: see gridRequest).
+    std::optional<fineSettings> fine;
 };
 
 // Where a conversion's bytes go. A failure of open(), a write or commit() is
@@ -79,5 +83,6 @@ enum class conversionStatus {
 };
 
 // Converts the working copy, request.columns x request.rows cells (a null
-// grid reads as black), into `target`.
+// grid reads as black), into `target`; in the fine style, the cells' area of
+// the pixels, whatever their size.
 [[nodiscard]] conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);

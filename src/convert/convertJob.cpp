@@ -131,6 +131,11 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     gridRequest grid(sizes);
     grid.background = request.background;
     grid.frame = request.frame ? std::uint32_t(*request.frame - 1) : 0;
+    const bool fine = request.style == artStyle::fine && request.format != outputFormat::html;
+    if (fine) {
+        grid.samplesAcross = inkSubAcross;
+        grid.samplesDown = inkSubDown;
+    }
     const std::optional<pixelLoad> loaded = loadInput(loader, picture, grid);
     if (!loaded)
         return false;
@@ -142,7 +147,9 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     conversionRequest job;
     job.rows = size.rows;
     job.columns = 2 * size.width;
-    job.cutoffs = cutoffsFor(request, *loaded, input);
+    job.cutoffs = fine ? request.cutoffs : cutoffsFor(request, *loaded, input);
+    if (fine)
+        job.fine = request.fine;
     job.light = request.light;
     job.dark = request.dark;
     job.format = request.format;

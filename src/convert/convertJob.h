@@ -4,6 +4,7 @@
 
 #include "app/appSettings.h"
 #include "app/conversionPipeline.h"
+#include "core/fine/fineArt.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/conversionTypes.h"
 #include "loader/pixelLoader.h"
@@ -21,8 +22,13 @@ inline const wxString standardStream = "-";
 inline const wxString standardInputName = "standard input"; // in messages and headers
 inline const wxString standardInputFile = "stdin";          // its output's name in a folder
 
+// The dialog's rule, or the fine style (core/fine).
+enum class artStyle { dialog, fine };
+
 struct commandRequest {
     outputFormat format = outputFormat::text;
+    std::optional<artStyle> style; // none: fine on a terminal, else dialog
+    fineSettings fine;             // its ramp: only ramps given as options
     colourDepth colours = colourDepth::trueColour;
     std::optional<long> width;
     std::optional<long> height;

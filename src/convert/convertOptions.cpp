@@ -24,6 +24,8 @@ Examples:
   tessarine-convert --page=dark photo.jpg          for a dark background, without asking the terminal
   tessarine-convert --auto-levels photo.jpg        cutoffs from the picture, shown on standard error
   tessarine-convert --format=ansi photo.jpg        in the picture's colours
+  tessarine-convert --style=fine -o a.txt a.jpg    the fine style into a file
+  tessarine-convert --symbols=blocks -f ansi a.jpg two colours a cell in block shapes
   tessarine-convert -w 100 photo.jpg > photo.txt   100 characters wide (60 when no size or COLUMNS is given)
   tessarine-convert -H 20 photo.jpg                20 lines, width from the proportions
   tessarine-convert --columns=100 photo.jpg        at most 100 terminal columns wide
@@ -67,6 +69,16 @@ const optionEntry optionTable[] = {
     {"", "columns", "<N>",
      wxTRANSLATE("width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
      "ramp (N/2 characters of the built-in ramps)")},
+    {"", "style", "<fine|dialog>",
+     wxTRANSLATE("how cells become characters: fine (each cell's area averaged, characters by their measured ink and "
+     "shape, levels from the picture) or dialog (the dialog's cutoffs and ramps, byte for byte); default: fine on "
+     "a terminal, dialog into files and pipes")},
+    {"", "symbols", "<ascii|blocks|braille|all>",
+     wxTRANSLATE("characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
+     "(default ascii); in ansi, the shapes that split a cell between two colours")},
+    {"", "dither", "<none|ordered|diffusion>",
+     wxTRANSLATE("fine style: spread each cell's leftover tone, by an ordered pattern or by error diffusion to the "
+     "next cells (default none)")},
     {"", "lower", "<0-256>", wxTRANSLATE("lower intensity cutoff (default 0)")},
     {"", "median", "<0-256>", wxTRANSLATE("median intensity (default 100)")},
     {"", "upper", "<0-256>", wxTRANSLATE("upper intensity cutoff (default 256)")},

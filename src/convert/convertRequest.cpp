@@ -43,6 +43,13 @@ const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
 
+const std::pair<const char*, artStyle> styleNames[] = {{"fine", artStyle::fine}, {"dialog", artStyle::dialog}};
+const std::pair<const char*, symbolSet> symbolNames[] = {
+    {"ascii", symbolSet::ascii}, {"blocks", symbolSet::blocks}, {"braille", symbolSet::braille},
+    {"all", symbolSet::all}};
+const std::pair<const char*, ditherMode> ditherNames[] = {
+    {"none", ditherMode::none}, {"ordered", ditherMode::ordered}, {"diffusion", ditherMode::diffusion}};
+
 const std::pair<const char*, pageChoice> pageNames[] = {
     {"dark", pageChoice::dark}, {"light", pageChoice::light}, {"auto", pageChoice::ask}};
 
@@ -134,6 +141,39 @@ bool readFormat(wxCmdLineParser& parser, commandRequest& request)
     return true;
 }
 
+// --style, --symbols and --dither.
+bool readFineStyle(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (parser.Found("style", &text)) {
+        artStyle style = artStyle::dialog;
+        // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+        if (!readNamed(text, "style", _("fine or dialog"), styleNames, style))
+            return false;
+        request.style = style;
+    }
+    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+    if (parser.Found("symbols", &text) && !readNamed(text, "symbols", _("ascii, blocks, braille or all"),
+                                                     symbolNames, request.fine.shapes))
+        return false;
+    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+    return !parser.Found("dither", &text) ||
+           readNamed(text, "dither", _("none, ordered or diffusion"), ditherNames, request.fine.dither);
+}
+
+// The characters of ramps given as options, for the fine style, which
+// orders them by ink itself.
+std::vector<char32_t> glyphsOf(const rampText& ramp)
+{
+    std::vector<char32_t> glyphs;
+    for (const std::string& character : ramp) {
+        const wxString text = wxString::FromUTF8(character.data(), character.size());
+        if (text.length() == 1)
+            glyphs.push_back(char32_t(text[0].GetValue()));
+    }
+    return glyphs;
+}
+
 // --gradient names a file, else a preset.
 std::optional<wxString> gradientFileOf(const wxString& given)
 {
@@ -182,6 +222,11 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         return false;
     request.light = splitRamp(utf8Of(light.text));
     request.dark = splitRamp(utf8Of(dark.text));
+    if (parser.Found("gradient") || parser.Found("light") || parser.Found("dark")) {
+        request.fine.ramp = glyphsOf(request.light);
+        const std::vector<char32_t> dark32 = glyphsOf(request.dark);
+        request.fine.ramp.insert(request.fine.ramp.end(), dark32.begin(), dark32.end());
+    }
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
             wxLogError(_("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog."), name,
@@ -347,7 +392,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     parser.Found("output", &request.output);
     if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
         !readSize(parser, "height", request.height) || !readCutoffs(parser, request) ||
-        !readBackground(parser, request))
+        !readBackground(parser, request) || !readFineStyle(parser, request))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))

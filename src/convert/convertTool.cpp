@@ -281,6 +281,9 @@ int run(int argc, char** argv)
         page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
+    if (!request.style)
+        request.style = screen ? artStyle::fine : artStyle::dialog;
+    request.fine.lightPage = page != pageChoice::dark;
     destination to;
     to.terminal = areaToFit(screen, cellColumns(request.light, request.dark));
     to.header = several && toStandardOutput;

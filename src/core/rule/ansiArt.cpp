@@ -72,20 +72,21 @@ void putNumber(bufferedWriter& writer, int value)
     writer.put(char('0' + value % 10));
 }
 
-// The escape for a colour key of the depth.
-void putForeground(bufferedWriter& writer, std::uint32_t key, colourDepth depth)
+// The escape for a colour key of the depth, for the characters or, with
+// `paper`, for the cell behind them.
+void putColour(bufferedWriter& writer, std::uint32_t key, colourDepth depth, bool paper = false)
 {
     writer.put("\x1b[");
     switch (depth) {
     case colourDepth::basic16:
-        putNumber(writer, key < 8 ? 30 + int(key) : 90 + int(key) - 8);
+        putNumber(writer, (key < 8 ? 30 + int(key) : 90 + int(key) - 8) + (paper ? 10 : 0));
         break;
     case colourDepth::palette256:
-        writer.put("38;5;");
+        writer.put(paper ? "48;5;" : "38;5;");
         putNumber(writer, int(key));
         break;
     case colourDepth::trueColour:
-        writer.put("38;2;");
+        writer.put(paper ? "48;2;" : "38;2;");
         putNumber(writer, int(key >> 16));
         writer.put(';');
         putNumber(writer, int(key >> 8 & 0xFF));
@@ -162,7 +163,16 @@ std::string foregroundEscape(int red, int green, int blue, colourDepth depth)
 {
     stringSink sink;
     bufferedWriter writer(sink, 64);
-    putForeground(writer, colourKey(rgbColour{red, green, blue}, depth), depth);
+    putColour(writer, colourKey(rgbColour{red, green, blue}, depth), depth);
+    writer.flush();
+    return sink.bytes;
+}
+
+std::string backgroundEscape(int red, int green, int blue, colourDepth depth)
+{
+    stringSink sink;
+    bufferedWriter writer(sink, 64);
+    putColour(writer, colourKey(rgbColour{red, green, blue}, depth), depth, true);
     writer.flush();
     return sink.bytes;
 }
@@ -193,7 +203,7 @@ bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
                        : cellRule::missingTextCell(cutoffs, light.size(), dark.size());
             const std::uint32_t key = colourKey(colour, depth);
             if (!coloured || key != shown)
-                putForeground(writer, key, depth);
+                putColour(writer, key, depth);
             shown = key;
             coloured = true;
             writer.put(characterOf(pick.index, pick.light, light, dark));

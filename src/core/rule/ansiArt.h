@@ -31,6 +31,10 @@ std::uint32_t paletteShade(int index);
 // shows it, e.g. "\x1b[38;2;255;0;0m", "\x1b[38;5;196m" or "\x1b[91m".
 std::string foregroundEscape(int red, int green, int blue, colourDepth depth);
 
+// The same for the cell behind the character: "\x1b[48;2;255;0;0m",
+// "\x1b[48;5;196m" or "\x1b[101m".
+std::string backgroundEscape(int red, int green, int blue, colourDepth depth);
+
 // The escape sequence that ends every line that set a colour.
 extern const char* const colourReset; // "\x1b[0m"
 

@@ -32,7 +32,24 @@ gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureH
     const gridSize cells = cellsAsked(wanted, pictureWidth, pictureHeight);
     if (cells.empty() || cells.rows > INT_MAX || cells.columns > INT_MAX || !gridSizeFits(cells.columns, cells.rows))
         return gridSize();
+    if (wanted.samplesAcross > 1 || wanted.samplesDown > 1)
+        return sampleGridFor(cells, wanted.samplesAcross, wanted.samplesDown, pictureWidth, pictureHeight);
     return cells;
+}
+
+gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth, long pictureHeight)
+{
+    const auto axis = [](long count, long times, long picture) {
+        return std::max(count, std::min(count * std::max(times, 1L), picture));
+    };
+    long columns = axis(cells.columns, across, pictureWidth), rows = axis(cells.rows, down, pictureHeight);
+    // Halving both keeps the samples' proportions, as each cell's stay.
+    while (double(columns) * double(rows) > double(maxSampleGridPixels) &&
+           (columns > cells.columns || rows > cells.rows)) {
+        columns = std::max(cells.columns, columns / 2);
+        rows = std::max(cells.rows, rows / 2);
+    }
+    return gridSize{columns, rows};
 }
 
 gridScaler::gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t gridColumns,
