@@ -33,11 +33,12 @@ glyphPick chooseGlyph(const glyphChoices& choices, const float* wanted, float sh
     // costs more than the best score so far.
     const auto start = std::lower_bound(glyphs.begin(), glyphs.end(), pick.toneWanted,
                                         [](const preparedGlyph& glyph, float ink) { return glyph.ink < ink; });
+    const float toneUnit = choices.darkest / 10.0f;
     float best = INFINITY;
     const auto score = [&](const preparedGlyph& glyph) {
         if (!glyph.inRamp && contrast < flatContrast)
             return;
-        const float tone = (pick.toneWanted - glyph.ink) / choices.step;
+        const float tone = (pick.toneWanted - glyph.ink) / toneUnit;
         float total = tone * tone;
         if (contrast >= flatContrast) {
             float along = 0;
@@ -52,7 +53,7 @@ glyphPick chooseGlyph(const glyphChoices& choices, const float* wanted, float sh
         }
     };
     const auto toneCost = [&](const preparedGlyph& glyph) {
-        const float tone = (pick.toneWanted - glyph.ink) / choices.step;
+        const float tone = (pick.toneWanted - glyph.ink) / toneUnit;
         return tone * tone;
     };
     auto up = start;
