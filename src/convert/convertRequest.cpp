@@ -161,19 +161,6 @@ bool readFineStyle(wxCmdLineParser& parser, commandRequest& request)
            readNamed(text, "dither", _("none, ordered or diffusion"), ditherNames, request.fine.dither);
 }
 
-// The characters of ramps given as options, for the fine style, which
-// orders them by ink itself.
-std::vector<char32_t> glyphsOf(const rampText& ramp)
-{
-    std::vector<char32_t> glyphs;
-    for (const std::string& character : ramp) {
-        const wxString text = wxString::FromUTF8(character.data(), character.size());
-        if (text.length() == 1)
-            glyphs.push_back(char32_t(text[0].GetValue()));
-    }
-    return glyphs;
-}
-
 // --gradient names a file, else a preset.
 std::optional<wxString> gradientFileOf(const wxString& given)
 {
@@ -226,6 +213,7 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         request.fine.ramp = glyphsOf(request.light);
         const std::vector<char32_t> dark32 = glyphsOf(request.dark);
         request.fine.ramp.insert(request.fine.ramp.end(), dark32.begin(), dark32.end());
+        request.fine.rampOnly = !parser.Found("symbols");
     }
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
@@ -333,6 +321,17 @@ bool readBackground(wxCmdLineParser& parser, commandRequest& request)
 }
 
 } // namespace
+
+std::vector<char32_t> glyphsOf(const rampText& ramp)
+{
+    std::vector<char32_t> glyphs;
+    for (const std::string& character : ramp) {
+        const wxString text = wxString::FromUTF8(character.data(), character.size());
+        if (text.length() == 1)
+            glyphs.push_back(char32_t(text[0].GetValue()));
+    }
+    return glyphs;
+}
 
 bool namesFolder(const wxString& output)
 {

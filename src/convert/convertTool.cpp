@@ -10,6 +10,8 @@
 #include "convert/convertJob.h"
 #include "convert/convertOptions.h"
 #include "convert/convertRequest.h"
+#include "core/fine/fineArt.h"
+#include "core/fine/styledWriters.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
@@ -183,20 +185,23 @@ bool standardInputUsable(const wxArrayString& inputs)
     return true;
 }
 
-// A line of each preset's art of a left-to-right ramp from black to white.
-std::string sampleLine(rampText light, rampText dark, bool inverted)
+// A line of each preset's art of a left-to-right ramp from black to white,
+// in the fine style: the preset's characters by their ink.
+std::string sampleLine(const rampText& light, const rampText& dark, bool inverted)
 {
     constexpr int cells = 48;
     std::vector<unsigned char> pixels;
     for (int x = 0; x < cells; ++x)
         pixels.insert(pixels.end(), 3, static_cast<unsigned char>(x * 255 / (cells - 1)));
-    if (inverted)
-        invertRamps(light, dark);
-    cutoffSet cutoffs;
+    fineSettings settings;
+    settings.lightPage = !inverted;
+    settings.ramp = glyphsOf(light);
+    const std::vector<char32_t> darkGlyphs = glyphsOf(dark);
+    settings.ramp.insert(settings.ramp.end(), darkGlyphs.begin(), darkGlyphs.end());
     stringSink line;
     // A string takes every byte: the writer cannot fail here.
-    (void)writeTextArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, cutoffs, light, dark, line);
-    return line.bytes.substr(0, line.bytes.find("\r\n"));
+    (void)writeStyledText(makeFineArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, settings), line);
+    return line.bytes.substr(0, line.bytes.find('\n'));
 }
 
 int listGradients(bool inverted)

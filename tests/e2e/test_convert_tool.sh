@@ -629,6 +629,41 @@ while IFS= read -r picture; do
     fail "parallel: the art of '$picture' differs from a run of its own"
 done < <(find tree -name '*.jpg' ! -name broken.jpg)
 
+# The fine style: chosen by --style, never the default into a file or pipe;
+# a drawing on white keeps its paper blank; in ansi two colours a cell.
+convert -size 64x32 xc:white -fill black -draw "rectangle 24,4 40,28" drawing.png
+expect_exit 0 "the default style into a pipe" "$tool" -w 16 drawing.png
+mv "$work/stdout" "$work/defaultStyle"
+expect_exit 0 "--style=dialog" "$tool" --style=dialog -w 16 drawing.png
+cmp -s "$work/stdout" "$work/defaultStyle" || fail "--style=dialog differs from the default into a pipe"
+expect_exit 0 "--style=fine" "$tool" --style=fine -w 16 drawing.png
+python3 - "$work/stdout" <<'PY' || fail "--style=fine on a drawing: $(cat -A "$work/stdout")"
+import sys
+lines = open(sys.argv[1], "rb").read().decode("utf-8").split("\n")
+art, end = lines[:-1], lines[-1]
+ok = end == "" and len(art) == 8 and all(len(line) == 32 for line in art)
+ok = ok and all(line[:8].strip() == "" and line[-8:].strip() == "" for line in art)  # the paper
+ok = ok and all(line[14:18].strip() != "" for line in art[1:-1])                     # the square
+sys.exit(not ok)
+PY
+for symbols in ascii blocks braille all; do
+  for dither in none ordered diffusion; do
+    expect_exit 0 "--symbols=$symbols --dither=$dither" "$tool" --style=fine --symbols="$symbols" --dither="$dither" \
+      -w 16 drawing.png
+    [ "$(wc -l < "$work/stdout")" -eq 8 ] || fail "--symbols=$symbols --dither=$dither: $(cat "$work/stdout")"
+  done
+done
+expect_exit 0 "--style=fine in ansi" "$tool" --style=fine --format=ansi --colors=truecolor --symbols=blocks -w 16 \
+  drawing.png
+grep -q $'\x1b\\[48;2;255;255;255m' "$work/stdout" || fail "--style=fine in ansi sets no paper colour: $(cat -v "$work/stdout")"
+[ "$(grep -c $'\x1b\\[0m$' "$work/stdout")" -eq 8 ] || fail "--style=fine in ansi: lines not reset: $(cat -v "$work/stdout")"
+expect_exit 0 "--style=fine --gradient" "$tool" --style=fine --light=" .:" --dark="#+" -w 16 drawing.png
+[ -z "$(tr -d ' .:#+\n' < "$work/stdout")" ] || fail "--style=fine left its ramp: $(cat "$work/stdout")"
+for refused in --style=pretty --symbols=emoji --dither=some; do
+  expect_exit 2 "$refused" "$tool" "$refused" drawing.png
+  grep -q -- "${refused%%=*}" "$work/stderr" || fail "$refused: $(cat "$work/stderr")"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

@@ -32,7 +32,7 @@ void twoColourRow(const glyphChoices& choices, const std::vector<sampleColour>& 
 glyphChoices choicesFor(const fineSettings& settings)
 {
     glyphChoices choices = settings.twoColours ? prepareTwoColourChoices(settings.shapes)
-                                               : prepareChoices(settings.shapes, settings.ramp);
+                                               : prepareChoices(settings.shapes, settings.ramp, settings.rampOnly);
     return choices.glyphs.empty() ? prepareChoices(symbolSet::ascii, {}) : choices;
 }
 

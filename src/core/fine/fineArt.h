@@ -16,6 +16,7 @@
 struct fineSettings {
     symbolSet shapes = symbolSet::ascii;
     std::vector<char32_t> ramp; // the tone ramp in any order; empty: taken from `shapes`
+    bool rampOnly = false;      // the ramp's characters alone, no shapes besides
     bool lightPage = true;      // on a page: dark ink on light, or light ink on dark
     bool twoColours = false;    // each cell its own ink and paper colour
     ditherMode dither = ditherMode::none;

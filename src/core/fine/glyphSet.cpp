@@ -132,7 +132,7 @@ void sortAndMeasure(glyphChoices& choices)
 
 } // namespace
 
-glyphChoices prepareChoices(symbolSet set, std::vector<char32_t> ramp)
+glyphChoices prepareChoices(symbolSet set, std::vector<char32_t> ramp, bool rampOnly)
 {
     ramp = rampByInk(ramp);
     if (ramp.empty()) // none given, or none the table knows
@@ -140,7 +140,7 @@ glyphChoices prepareChoices(symbolSet set, std::vector<char32_t> ramp)
     glyphChoices choices;
     for (const glyphInk* entry = inkTableBegin(); entry != inkTableEnd(); ++entry) {
         const bool toned = std::find(ramp.begin(), ramp.end(), entry->glyph) != ramp.end();
-        if (!toned && !inSymbolSet(set, entry->glyph))
+        if (!toned && (rampOnly || !inSymbolSet(set, entry->glyph)))
             continue;
         preparedGlyph glyph = prepared(*entry);
         glyph.inRamp = toned;

@@ -43,9 +43,9 @@ std::vector<char32_t> rampByInk(const std::vector<char32_t>& ramp);
 // The ramp taken from a shape set (see above).
 std::vector<char32_t> evenRampOf(symbolSet set, int toneLevels = defaultToneLevels);
 
-// The shapes of `set` together with the tone ramp `ramp` (by ink); an empty
-// ramp is taken from the set.
-glyphChoices prepareChoices(symbolSet set, std::vector<char32_t> ramp);
+// The shapes of `set` together with the tone ramp `ramp` (by ink), or with
+// `rampOnly` the ramp alone; an empty ramp is taken from the set.
+glyphChoices prepareChoices(symbolSet set, std::vector<char32_t> ramp, bool rampOnly = false);
 
 // The same glyphs for cells of two colours: the shape set only, and a space.
 glyphChoices prepareTwoColourChoices(symbolSet set);
