@@ -285,14 +285,16 @@ bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
     return true;
 }
 
-// The processors this machine has: the pictures converted at once unless
-// --jobs says.
-long processorCount()
+} // namespace
+
+long processorsAvailable()
 {
     if (const unsigned counted = std::thread::hardware_concurrency(); counted > 0)
         return std::min<long>(counted, maxJobs);
     return std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, maxJobs);
 }
+
+namespace {
 
 // "#rrggbb", or a name of a plain colour.
 std::optional<backgroundColour> colourNamed(const wxString& text)
@@ -402,7 +404,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
         if (!readOption(parser, "frame", 1, 1L << 31, *request.frame))
             return false;
     }
-    request.jobs = processorCount();
+    request.jobs = processorsAvailable();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;
     return chooseRamps(parser, request) &&

@@ -31,6 +31,10 @@ struct chosenRamp {
 // by ink itself; a malformed byte is left out.
 std::vector<char32_t> glyphsOf(const rampText& ramp);
 
+// The processors this machine has: the pictures converted at once unless
+// --jobs says.
+long processorsAvailable();
+
 // Whether the output names a folder: one that exists, or a name ending in '/'.
 bool namesFolder(const wxString& output);
 

@@ -295,6 +295,8 @@ int run(int argc, char** argv)
     std::vector<pictureJob> jobs = jobsOf(inputs, request, intoFolder, to);
     const bool progress = several && intoFolder && isatty(STDERR_FILENO);
     const std::size_t workers = workersThatFit(std::min(std::size_t(request.jobs), inputs.size()), request);
+    // The processors left to each picture make its fine-style rows at once.
+    request.fine.threads = unsigned(std::max<long>(1, processorsAvailable() / long(workers)));
     const int failures = workers > 1 ? convertAtOnce(jobs, request, progress, workers)
                                      : convertInOrder(std::move(jobs), request, progress);
     question.swallowLateAnswer();

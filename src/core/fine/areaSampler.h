@@ -25,6 +25,12 @@ inline float lightnessOf(const sampleColour& colour)
     return 0.299f * colour.red + 0.587f * colour.green + 0.114f * colour.blue;
 }
 
+// A pixel's lightness 0..255, as lightnessOf rounds it.
+inline unsigned lightnessByte(const unsigned char* pixel)
+{
+    return (299u * pixel[0] + 587u * pixel[1] + 114u * pixel[2] + 500u) / 1000u;
+}
+
 class areaSampler {
 public:
     // `picture` must outlive the sampler; a null picture reads as black.
@@ -34,6 +40,11 @@ public:
     // top to bottom, left to right.
     void sampleRow(int row, std::vector<sampleColour>& out) const;
 
+    // The same of one value a pixel, `valueOf` of its Rec. 601 lightness in
+    // 1/255 steps (lightnessByte): what a page without colour needs, at a
+    // third of the work.
+    void sampleValueRow(int row, const float (&valueOf)[256], std::vector<float>& out) const;
+
 private:
     // The picture pixels under one sub-cell along an axis, with their weights.
     struct span {
@@ -41,9 +52,23 @@ private:
         std::vector<float> weights;
     };
     static std::vector<span> spansOf(int pictureSize, int subCells);
+    // The same across, flat: each sub-column's first pixel, and its weights
+    // at weightsFrom[i] .. weightsFrom[i + 1].
+    std::vector<int> firstAcross;
+    std::vector<std::size_t> weightsFrom;
+    std::vector<float> weightsAcross;
+    // Each sub-cell of `row` from its pixels' `channels` values (a pixel's
+    // values from `valuesOf`), into `out` as `store` puts them.
+    template <typename value, typename pixelValues, typename storeValue>
+    void resampleRow(int row, pixelValues valuesOf, storeValue store) const;
 
     pixelGrid source;
     int cellColumns;
-    std::vector<span> across; // per sub-cell column
-    std::vector<span> down;   // per sub-cell row
+    // Samples a cell across and down that carry detail: a picture coarser
+    // than the sub-cells gives each sample to several (no finer than the
+    // picture itself, halving from inkSubAcross x inkSubDown).
+    int samplesAcross = inkSubAcross;
+    int samplesDown = inkSubDown;
+    std::vector<span> across; // per sample column
+    std::vector<span> down;   // per sample row
 };

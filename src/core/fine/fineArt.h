@@ -20,6 +20,9 @@ struct fineSettings {
     bool lightPage = true;      // on a page: dark ink on light, or light ink on dark
     bool twoColours = false;    // each cell its own ink and paper colour
     ditherMode dither = ditherMode::none;
+    // Threads that make rows at once; error diffusion, which carries from
+    // row to row, takes one.
+    unsigned threads = 1;
 };
 
 // The art of columns x rows cells of `picture`, which may be any size (a null
@@ -34,6 +37,9 @@ public:
     styledArt nextRows(int count);
 
 private:
+    // Rows [first, end) of the picture into rows from `first - bandStart` on of `art`.
+    void makeRows(int first, int end, int bandStart, styledArt& art);
+
     fineSettings settings;
     int columns;
     int rows;
@@ -42,6 +48,7 @@ private:
     toneLevels levels;
     areaSampler sampler;
     toneDither dither;
+    float inkOfLightness[256];
 };
 
 // The whole art at once.

@@ -8,6 +8,19 @@ namespace {
 // Below this contrast a cell is flat: only the tone ramp takes part.
 constexpr float flatContrast = 0.02f;
 
+// The glyph of the tone ramp nearest `ink`.
+const preparedGlyph* nearestInk(const glyphChoices& choices, float ink)
+{
+    const auto inkAt = [&](std::size_t at) { return choices.glyphs[at].ink; };
+    const auto above = std::lower_bound(choices.ramp.begin(), choices.ramp.end(), ink,
+                                        [&](std::size_t at, float wanted) { return inkAt(at) < wanted; });
+    if (above == choices.ramp.end())
+        return &choices.glyphs[choices.ramp.back()];
+    if (above == choices.ramp.begin() || inkAt(*above) - ink <= ink - inkAt(*(above - 1)))
+        return &choices.glyphs[*above];
+    return &choices.glyphs[*(above - 1)];
+}
+
 } // namespace
 
 glyphPick chooseGlyph(const glyphChoices& choices, const float* wanted, float shift)
@@ -28,6 +41,10 @@ glyphPick chooseGlyph(const glyphChoices& choices, const float* wanted, float sh
 
     glyphPick pick;
     pick.toneWanted = choices.darkest * mean + shift;
+    if (contrast < flatContrast && !choices.ramp.empty()) {
+        pick.glyph = nearestInk(choices, pick.toneWanted);
+        return pick;
+    }
     const std::vector<preparedGlyph>& glyphs = choices.glyphs;
     // The glyphs lie by ink: from the nearest outwards, until tone alone
     // costs more than the best score so far.

@@ -120,8 +120,10 @@ void sortAndMeasure(glyphChoices& choices)
                      [](const preparedGlyph& a, const preparedGlyph& b) { return a.ink < b.ink; });
     float lightest = 1, darkest = 0;
     int inRamp = 0;
-    for (const preparedGlyph& glyph : choices.glyphs)
-        if (glyph.inRamp) {
+    choices.ramp.clear();
+    for (std::size_t at = 0; at < choices.glyphs.size(); ++at)
+        if (const preparedGlyph& glyph = choices.glyphs[at]; glyph.inRamp) {
+            choices.ramp.push_back(at);
             lightest = std::min(lightest, glyph.ink);
             darkest = std::max(darkest, glyph.ink);
             ++inRamp;

@@ -27,6 +27,7 @@ struct preparedGlyph {
 
 struct glyphChoices {
     std::vector<preparedGlyph> glyphs; // by ink, lightest first
+    std::vector<std::size_t> ramp;     // where those of the tone ramp are in `glyphs`, by ink
     float darkest = 0;                 // the tone ramp's largest ink
     float step = 1;                    // the tone ramp's mean spacing in ink
 };

@@ -39,6 +39,8 @@ void toneDither::carry(int column, float error)
 
 void toneDither::nextRow()
 {
+    if (mode != ditherMode::diffusion)
+        return; // nothing carried: rows may then be made side by side
     std::swap(thisRow, nextRowErrors);
     std::fill(nextRowErrors.begin(), nextRowErrors.end(), 0.0f);
 }

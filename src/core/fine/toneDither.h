@@ -26,7 +26,8 @@ public:
     // what it asked for, the shift included.
     void carry(int column, float error);
 
-    // After each row.
+    // After each row. Only diffusion changes the ditherer as cells come, so
+    // the others may serve several threads at once.
     void nextRow();
 
 private:

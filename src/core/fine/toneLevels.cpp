@@ -1,5 +1,7 @@
 #include "core/fine/toneLevels.h"
 
+#include "core/fine/areaSampler.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,7 +20,7 @@ toneLevels levelsOfPicture(const pixelGrid& picture)
     const std::size_t pixels = std::size_t(picture.width) * std::size_t(picture.height);
     for (std::size_t i = 0; i < pixels; ++i) {
         const unsigned char* pixel = picture.rgb + 3 * i;
-        counts[(299u * pixel[0] + 587u * pixel[1] + 114u * pixel[2] + 500u) / 1000u] += 1;
+        counts[lightnessByte(pixel)] += 1;
     }
     const std::uint64_t tail = pixels / 100;
     int black = 0, white = 255;

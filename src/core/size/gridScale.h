@@ -56,7 +56,7 @@ gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureH
 // The most samples a grid of several samples a cell holds: about what a
 // 4 Mpx picture brings, so that large art asks the decoder for no more than
 // the picture's own size and memory stays small.
-constexpr long maxSampleGridPixels = 4L << 20;
+constexpr long maxSampleGridPixels = 3L << 20;
 
 // The samples for `cells`: each axis `across` or `down` times the cells,
 // yet no more than the picture's own pixels (and no fewer than the cells),
