@@ -8,6 +8,7 @@
 #include "app/conversionPipeline.h"
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
+#include "core/fine/glyphSet.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/columnWidth.h"
@@ -214,6 +215,8 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         const std::vector<char32_t> dark32 = glyphsOf(request.dark);
         request.fine.ramp.insert(request.fine.ramp.end(), dark32.begin(), dark32.end());
         request.fine.rampOnly = !parser.Found("symbols");
+        if (rampByInk(request.fine.ramp).empty() && parser.Found("style"))
+            wxLogWarning(_("The fine style knows the ink of none of the ramps' characters; it takes its own."));
     }
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {

@@ -290,7 +290,8 @@ int run(int argc, char** argv)
         request.style = screen ? artStyle::fine : artStyle::dialog;
     request.fine.lightPage = page != pageChoice::dark;
     destination to;
-    to.terminal = areaToFit(screen, cellColumns(request.light, request.dark));
+    // The fine style draws only the font table's glyphs, one column each.
+    to.terminal = areaToFit(screen, request.style == artStyle::fine ? 1 : cellColumns(request.light, request.dark));
     to.header = several && toStandardOutput;
     std::vector<pictureJob> jobs = jobsOf(inputs, request, intoFolder, to);
     const bool progress = several && intoFolder && isatty(STDERR_FILENO);

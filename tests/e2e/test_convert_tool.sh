@@ -393,7 +393,7 @@ import sys, unicodedata
 lines = open(sys.argv[1], encoding="utf-8").read().replace("\r", "").split("\n")
 print(max(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line) for line in lines))' "$1"; }
 cjk=(--light=漢字かな --dark=日本語)
-expect_exit 0 "wide ramp on a terminal" "${pty[@]}" 80 24 env -u COLUMNS "$tool" "${cjk[@]}" landscape.png
+expect_exit 0 "wide ramp on a terminal" "${pty[@]}" 80 24 env -u COLUMNS "$tool" --style=dialog "${cjk[@]}" landscape.png
 [ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp on a terminal: $(widest_line "$work/stdout") columns"
 expect_exit 0 "wide ramp in 81 columns" env COLUMNS=81 "$tool" "${cjk[@]}" landscape.png
 [ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp with COLUMNS=81: $(widest_line "$work/stdout") columns"
@@ -412,7 +412,8 @@ done
 
 # The terminal's background: asked when the art goes to the terminal that
 # standard input is; dense characters for the bright pixel on a dark one.
-# Rows: the terminal's answer, options, the art of black and white.
+# Rows: the terminal's answer, options, the art of black and white in the
+# dialog's style.
 dark='\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?62;22c'
 light='\x1b]11;rgb:ffff/ffff/ffff\a\x1b[?62;22c'
 backgrounds=("$dark|| #" "$light||# " '\x1b]11;rgb:1e/1e/1e\a\x1b[?62c|| #' '\x1b[?62c||# ' "||# "
@@ -421,7 +422,8 @@ backgrounds=("$dark|| #" "$light||# " '\x1b]11;rgb:1e/1e/1e\a\x1b[?62c|| #' '\x1
 for row in "${backgrounds[@]}"; do
   IFS='|' read -r answer options want <<<"$row"
   # shellcheck disable=SC2086
-  expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" $options -w 1 -H 1 bw.png
+  expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" --style=dialog $options \
+    -w 1 -H 1 bw.png
   [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
     fail "background $answer $options: '$(cat -v "$work/stdout")', expected '$want'"
 done
@@ -590,10 +592,14 @@ cp "$source_root/docs/sample.png" readme/docs/
 convert readme/docs/sample.png readme/photo.jpg
 cp bw.png readme/a.png; cp red.png readme/b.png
 section="$(awk '/^## On the command line/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme")"
-shown="$(sed -n '/^    \$ /,/^$/p' <<<"$section" | sed -e '/^$/d' -e 's/^    //')"
-command="$(head -n 1 <<<"$shown")"
-(cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "${command#\$ }" </dev/null | tr -d '\r') > readme.out
-[ "$(cat readme.out)" = "$(tail -n +2 <<<"$shown")" ] || fail "the README's sample output is not the real one: $(cat readme.out)"
+samples=0
+while IFS= read -r -d '' shown; do
+  command="$(head -n 1 <<<"$shown")"
+  (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "${command#\$ }" </dev/null | tr -d '\r') > readme.out
+  [ "$(cat readme.out)" = "$(tail -n +2 <<<"$shown")" ] || fail "the README's sample of '$command' is not the real one: $(cat readme.out)"
+  samples=$((samples + 1))
+done < <(awk '/^    \$ / { inside = 1 } inside && /^$/ { inside = 0; printf "%c", 0 } inside { print substr($0, 5) }' <<<"$section")
+[ "$samples" -ge 2 ] || fail "the README shows $samples samples of the two styles"
 while IFS= read -r example; do
   (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "set -o pipefail; $example" </dev/null >/dev/null 2>"$work/stderr") ||
     fail "README example fails: $example: $(cat "$work/stderr")"

@@ -7,7 +7,8 @@
 // colours swapped (least squares over the sub-cells). Then ink and paper
 // are refitted to that glyph: the two colours that, mixed by its coverage,
 // come nearest the sub-cells (least squares, per channel). A cell without
-// contrast is a space on paper of its mean colour.
+// contrast, or one whose best glyph leaves more than 80% of its spread
+// unexplained, is a space on paper of its mean colour.
 #pragma once
 
 #include "core/fine/areaSampler.h"
