@@ -43,11 +43,16 @@ gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth
         return std::max(count, std::min(count * std::max(times, 1L), picture));
     };
     long columns = axis(cells.columns, across, pictureWidth), rows = axis(cells.rows, down, pictureHeight);
-    // Halving both keeps the samples' proportions, as each cell's stay.
-    while (double(columns) * double(rows) > double(maxSampleGridPixels) &&
-           (columns > cells.columns || rows > cells.rows)) {
-        columns = std::max(cells.columns, columns / 2);
-        rows = std::max(cells.rows, rows / 2);
+    // Over the budget, the picture's size halved until the samples fit: the
+    // sizes a JPEG decoder makes at a fraction of its work (decodeScaledFor),
+    // each pixel the mean of its block.
+    for (long halved = 2; double(columns) * double(rows) > double(maxSampleGridPixels); halved *= 2) {
+        const long fewerColumns = std::max(cells.columns, std::min(columns, (pictureWidth + halved - 1) / halved));
+        const long fewerRows = std::max(cells.rows, std::min(rows, (pictureHeight + halved - 1) / halved));
+        if (fewerColumns == columns && fewerRows == rows)
+            break; // down to the cells
+        columns = fewerColumns;
+        rows = fewerRows;
     }
     return gridSize{columns, rows};
 }

@@ -53,14 +53,15 @@ struct gridSize {
 // none to make (no cells, or a grid the converters refuse).
 gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureHeight);
 
-// The most samples a grid of several samples a cell holds: about what a
-// 4 Mpx picture brings, so that large art asks the decoder for no more than
-// the picture's own size and memory stays small.
-constexpr long maxSampleGridPixels = 3L << 20;
+// The most samples a grid of several samples a cell holds (2 Mpx): large
+// art then asks the decoder for far less than a camera's picture, and takes
+// about the dialog style's time and memory, with a sample or more a cell.
+constexpr long maxSampleGridPixels = 2L << 20;
 
 // The samples for `cells`: each axis `across` or `down` times the cells,
-// yet no more than the picture's own pixels (and no fewer than the cells),
-// both cut back together to stay within maxSampleGridPixels.
+// yet no more than the picture's own pixels (and no fewer than the cells);
+// beyond maxSampleGridPixels, the picture's size halved, quartered... until
+// they fit or only the cells are left.
 gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth, long pictureHeight);
 
 class gridScaler {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // The samples asked of a decoder: several a cell, never more than the
@@ -20,13 +21,15 @@ TEST(sampling, sampleGridsStayWithinThePictureAndTheBudget)
         {"a large picture, small art", {120, 45}, 4000, 3000, {480, 360}},
         {"a picture smaller than the samples", {120, 45}, 300, 200, {300, 200}},
         {"a picture smaller than the cells", {120, 45}, 50, 20, {120, 45}},
-        {"large art halves both within the budget", {1000, 375}, 4896, 3264, {2000, 1500}},
+        {"large art takes a quarter of the picture", {1000, 375}, 4896, 3264, {1224, 816}},
+        {"or no fewer than the cells", {1000, 375}, 4000, 3000, {1000, 750}},
+        {"never below a sample a cell", {2000, 2000}, 8000, 8000, {2000, 2000}},
     };
     for (const row& c : cases) {
         const gridSize got = sampleGridFor(c.cells, 4, 8, c.pictureWidth, c.pictureHeight);
         EXPECT_EQ(got.columns, c.expected.columns) << c.what;
         EXPECT_EQ(got.rows, c.expected.rows) << c.what;
-        EXPECT_LE(got.columns * got.rows, maxSampleGridPixels) << c.what;
+        EXPECT_LE(got.columns * got.rows, std::max(maxSampleGridPixels, c.cells.columns * c.cells.rows)) << c.what;
     }
     gridRequest dialogs(120, 45);
     EXPECT_EQ(gridSizeFor(dialogs, 4000, 3000).columns, 120) << "one sample a cell is the dialog's grid";
