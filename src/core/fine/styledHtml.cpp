@@ -1,0 +1,85 @@
+#include "core/fine/styledHtml.h"
+
+#include "core/fine/styledText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string hexColour(const cellColour& colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+void appendHtmlGlyph(std::string& out, char32_t glyph)
+{
+    switch (glyph) {
+    case U'&':
+        out += "&amp;";
+        break;
+    case U'<':
+        out += "&lt;";
+        break;
+    case U'>':
+        out += "&gt;";
+        break;
+    default:
+        appendGlyphUtf8(out, glyph);
+    }
+}
+
+// Two cells share a span when they would be given the same style.
+bool sameStyle(const styledArt& art, const styledCell& a, const styledCell& b)
+{
+    return a.ink == b.ink && (!art.paperSet || a.paper == b.paper);
+}
+
+std::string spanStart(const styledArt& art, const styledCell& cell)
+{
+    std::string start = "<span style=\"color:" + hexColour(cell.ink);
+    if (art.paperSet)
+        start += ";background:" + hexColour(cell.paper);
+    return start + "\">";
+}
+
+// One line of the art; spans close at the end of each, so that every line
+// stands on its own.
+void appendLine(std::string& out, const styledArt& art, int row)
+{
+    for (int column = 0; column < art.columns;) {
+        const styledCell& first = art.at(column, row);
+        if (art.coloured)
+            out += spanStart(art, first);
+        int end = column;
+        while (end < art.columns && (!art.coloured || sameStyle(art, first, art.at(end, row))))
+            appendHtmlGlyph(out, art.at(end++, row).glyph);
+        if (art.coloured)
+            out += "</span>";
+        column = end;
+    }
+    out += '\n';
+}
+
+} // namespace
+
+bool writeStyledHtml(const styledArt& art, const pageColours& page, byteSink& out)
+{
+    bufferedWriter writer(out);
+    const std::string ink = hexColour(page.ink), paper = hexColour(page.paper);
+    writer.put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Text art</title><style>"
+               "body{margin:0;background:" + paper + "}"
+               "pre{margin:0;padding:1em;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
+               "line-height:1.204;color:" + ink + ";background:" + paper + "}"
+               "</style></head><body><pre>");
+    std::string line;
+    for (int row = 0; row < art.rows && writer.ok(); ++row) {
+        line.clear();
+        appendLine(line, art, row);
+        writer.put(line);
+    }
+    writer.put("</pre></body></html>\n");
+    return writer.flush();
+}
