@@ -20,21 +20,6 @@ constexpr std::array<std::pair<char32_t, char32_t>, 17> wideRanges = {{
     {0x30000, 0x3FFFD}, {0x1F680, 0x1F6FF},
 }};
 
-char32_t decodeSequence(std::string_view bytes, std::size_t at, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(bytes[at + i])); };
-    switch (length) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
-
 // Control characters text art may hold; any other makes the file binary.
 bool allowedControl(unsigned char byte)
 {
@@ -99,7 +84,7 @@ public:
                 at = control(bytes, at);
             } else {
                 std::size_t length = utf8SequenceLength(bytes, at);
-                const char32_t character = length == 0 ? U'\uFFFD' : decodeSequence(bytes, at, length);
+                const char32_t character = length == 0 ? U'\uFFFD' : decodeUtf8Sequence(bytes, at, length);
                 put(character, colour);
                 at += std::max<std::size_t>(length, 1);
             }
@@ -173,45 +158,6 @@ private:
     std::size_t limit;
     std::uint32_t colour = defaultInk;
 };
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-void appendHtmlCharacter(std::string& out, char32_t c)
-{
-    switch (c) {
-    case U'<':
-        out += "&lt;";
-        break;
-    case U'>':
-        out += "&gt;";
-        break;
-    case U'&':
-        out += "&amp;";
-        break;
-    case U'"':
-        out += "&quot;";
-        break;
-    default:
-        appendUtf8(out, c);
-    }
-}
 
 std::string cssColour(std::uint32_t colour)
 {

@@ -1,6 +1,7 @@
 #include "core/fine/styledHtml.h"
 
 #include "core/fine/styledText.h"
+#include "core/text/utf8Text.h"
 
 #include <cstdio>
 #include <string>
@@ -12,23 +13,6 @@ std::string hexColour(const cellColour& colour)
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
     return text;
-}
-
-void appendHtmlGlyph(std::string& out, char32_t glyph)
-{
-    switch (glyph) {
-    case U'&':
-        out += "&amp;";
-        break;
-    case U'<':
-        out += "&lt;";
-        break;
-    case U'>':
-        out += "&gt;";
-        break;
-    default:
-        appendGlyphUtf8(out, glyph);
-    }
 }
 
 // Two cells share a span when they would be given the same style.
@@ -55,7 +39,7 @@ void appendLine(std::string& out, const styledArt& art, int row)
             out += spanStart(art, first);
         int end = column;
         while (end < art.columns && (!art.coloured || sameStyle(art, first, art.at(end, row))))
-            appendHtmlGlyph(out, art.at(end++, row).glyph);
+            appendHtmlCharacter(out, writableGlyph(art.at(end++, row).glyph));
         if (art.coloured)
             out += "</span>";
         column = end;

@@ -13,28 +13,12 @@ bool isControl(char32_t glyph)
     return glyph < 0x20 || (glyph >= 0x7F && glyph <= 0x9F);
 }
 
-// The code point of the well-formed sequence of `length` bytes at `at`.
-char32_t decodeSequence(std::string_view text, std::size_t at, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(text[at + i])); };
-    switch (length) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
-
 std::vector<char32_t> glyphsOfLine(std::string_view line)
 {
     std::vector<char32_t> glyphs;
     for (std::size_t at = 0; at < line.size();) {
         const std::size_t length = utf8SequenceLength(line, at);
-        glyphs.push_back(length == 0 ? replacementGlyph : writableGlyph(decodeSequence(line, at, length)));
+        glyphs.push_back(length == 0 ? replacementGlyph : writableGlyph(decodeUtf8Sequence(line, at, length)));
         at += length == 0 ? 1 : length;
     }
     return glyphs;
@@ -51,22 +35,7 @@ char32_t writableGlyph(char32_t glyph)
 
 void appendGlyphUtf8(std::string& out, char32_t glyph)
 {
-    const char32_t code = writableGlyph(glyph);
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | code >> 6);
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | code >> 12);
-        out += char(0x80 | (code >> 6 & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | code >> 18);
-        out += char(0x80 | (code >> 12 & 0x3F));
-        out += char(0x80 | (code >> 6 & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
+    appendUtf8(out, writableGlyph(glyph));
 }
 
 bool writeStyledText(const styledArt& art, std::string_view lineEnd, byteSink& out)
