@@ -1,5 +1,6 @@
 #include "app/conversionPipeline.h"
 
+#include "core/fine/styledText.h"
 #include "core/rule/htmlPage.h"
 
 #include <wx/intl.h>
@@ -63,12 +64,56 @@ bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
     return writeTextArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark, out);
 }
 
+conversionStatus statusOfPicture(pictureStatus drawn)
+{
+    switch (drawn) {
+    case pictureStatus::drawn:
+        return conversionStatus::converted;
+    case pictureStatus::noFont:
+        return conversionStatus::noFont;
+    case pictureStatus::unreadableFont:
+        return conversionStatus::unreadableFont;
+    case pictureStatus::badSize:
+        return conversionStatus::pictureTooLarge;
+    case pictureStatus::outOfMemory:
+        return conversionStatus::outOfMemory;
+    case pictureStatus::outputFailed:
+        break;
+    }
+    return conversionStatus::outputFailed;
+}
+
+// The picture shows the very characters the text would hold, so the text is
+// made first and drawn.
+conversionStatus convertToPicture(const pixelGrid& working, conversionRequest& request, outputTarget& target)
+{
+    stringSink text;
+    if (!writeTextArt(working, request.columns, request.rows, request.cutoffs, request.light, request.dark, text))
+        return conversionStatus::outOfMemory;
+    const styledArt art = styledArtOfText(text.bytes);
+    text.bytes = std::string();
+    if (long(art.columns) * request.cells.width > maxPictureSide || long(art.rows) * request.cells.height > maxPictureSide)
+        return conversionStatus::pictureTooLarge;
+    if (request.fontFile.empty())
+        return conversionStatus::noFont;
+    byteSink* out = target.open();
+    if (!out)
+        return conversionStatus::outputFailed;
+    const conversionStatus drawn =
+        statusOfPicture(writeArtPicture(art, request.page, request.cells, request.fontFile, *out));
+    if (drawn != conversionStatus::converted)
+        return drawn;
+    return target.commit() ? conversionStatus::converted : conversionStatus::outputFailed;
+}
+
 } // namespace
 
 conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target)
 {
     if (!gridSizeFits(request.columns, request.rows))
         return conversionStatus::gridTooLarge;
+    if (request.format == outputFormat::png)
+        return convertToPicture(working, request, target);
     byteSink* out = target.open();
     if (!out)
         return conversionStatus::outputFailed;

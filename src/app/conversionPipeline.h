@@ -10,12 +10,13 @@
 #include "core/rule/ansiArt.h"
 #include "core/rule/byteSink.h"
 #include "core/rule/textArt.h"
+#include "drawing/artPicture.h"
 
 #include <wx/string.h>
 
 #include <memory>
 
-enum class outputFormat { text, html, ansi };
+enum class outputFormat { text, html, ansi, png };
 
 // The most characters a ramp may have: what the dialog's ramp fields hold.
 // Both programs refuse longer ramps rather than cut them.
@@ -29,6 +30,11 @@ struct conversionRequest {
     rampText dark;
     outputFormat format = outputFormat::text;
     colourDepth colours = colourDepth::trueColour; // for ansi
+    // For png: the text art drawn in the page's ink on its paper, each
+    // character a cell of this size, in this font file.
+    cellSize cells;
+    pageColours page;
+    std::string fontFile;
 };
 
 // Where a conversion's bytes go. A failure of open(), a write or commit() is
@@ -76,6 +82,9 @@ enum class conversionStatus {
     gridTooLarge, // more cells than the converters accept; nothing written
     outOfMemory,  // the scaled picture could not be made; nothing written
     outputFailed, // the output could not be opened, written or committed: see its describeFailure()
+    noFont,       // a picture was asked for, and no font was found to draw it; nothing written
+    unreadableFont, // the font file could not be read as a font; nothing written
+    pictureTooLarge, // the picture's side would be beyond maxPictureSide; nothing written
 };
 
 // Converts the working copy, request.columns x request.rows cells (a null

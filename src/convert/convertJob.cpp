@@ -62,6 +62,14 @@ cutoffSet cutoffsFor(const commandRequest& request, const pixelLoad& loaded, con
     return *levels;
 }
 
+// The dialog style's art has no colours of its own: a picture of it takes
+// the page's.
+pageColours pageOf(bool dark)
+{
+    const cellColour black{0, 0, 0}, white{255, 255, 255};
+    return dark ? pageColours{white, black} : pageColours{black, white};
+}
+
 // Art for standard output, kept in memory until its picture's turn.
 class heldArtTarget : public outputTarget, private byteSink {
 public:
@@ -147,6 +155,9 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     job.dark = request.dark;
     job.format = request.format;
     job.colours = request.colours;
+    job.cells = request.cells;
+    job.page = pageOf(request.darkPage);
+    job.fontFile = request.fontFile;
     const std::unique_ptr<outputTarget> target = targetFor(input, to, held);
     if (to.header && held)
         held->header = true;

@@ -52,10 +52,24 @@ const char* extensionOf(outputFormat format)
         return "html";
     case outputFormat::ansi:
         return "ans";
+    case outputFormat::png:
+        return "png";
     case outputFormat::text:
         break;
     }
     return "txt";
+}
+
+// A picture is not for a terminal, and the font it is drawn in is found
+// once for all of them.
+bool choosePictureFont(commandRequest& request, bool toTerminal)
+{
+    if (toTerminal) {
+        wxLogError(_("A PNG picture is not shown on a terminal; give a file with -o or send it into a pipe."));
+        return false;
+    }
+    request.fontFile = defaultArtFont();
+    return true;
 }
 
 // Of `wanted` pictures at once, as many as the memory available holds
@@ -275,12 +289,15 @@ int run(int argc, char** argv)
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    if (request.format == outputFormat::png && !choosePictureFont(request, screen.has_value()))
+        return exitUsage;
     backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
         sameTerminal(STDIN_FILENO, STDOUT_FILENO))
         page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
+    request.darkPage = page == pageChoice::dark;
     destination to;
     to.terminal = areaToFit(screen, cellColumns(request.light, request.dark));
     to.header = several && toStandardOutput;
