@@ -6,6 +6,7 @@
 #include "core/text/utf8Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 
@@ -167,6 +168,18 @@ std::string cssColour(std::uint32_t colour)
 }
 
 } // namespace
+
+bool madeForDarkPage(std::string_view fileName, const artGrid& grid)
+{
+    constexpr std::string_view terminalExtension = ".ans";
+    if (grid.coloured)
+        return true;
+    if (fileName.size() < terminalExtension.size())
+        return false;
+    const std::string_view end = fileName.substr(fileName.size() - terminalExtension.size());
+    return std::equal(end.begin(), end.end(), terminalExtension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 int cellWidthOf(char32_t character)
 {

@@ -51,6 +51,11 @@ enum class artStatus {
 // U+FFFD. More than `cellLimit` cells, line ends included, is too large.
 artStatus parseArt(std::string_view bytes, artGrid& grid, std::size_t cellLimit = maxArtCells);
 
+// Whether the art is first shown on a dark page: terminal art (a name ending
+// in .ans, in any case) and art with colours of its own are made for a
+// terminal's dark background, whatever colours they hold.
+bool madeForDarkPage(std::string_view fileName, const artGrid& grid);
+
 // How many cells the character takes: 2 for East Asian wide and full-width
 // characters (and the emoji that terminals show wide), else 1.
 int cellWidthOf(char32_t character);

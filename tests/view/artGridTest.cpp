@@ -152,6 +152,23 @@ TEST(artGrid, cellWidths)
         EXPECT_EQ(cellWidthOf(c.character), c.width) << std::hex << unsigned(c.character);
 }
 
+TEST(artGrid, terminalArtAndColouredArtAreForADarkPage)
+{
+    artGrid plain, coloured;
+    ASSERT_EQ(parseArt("#.\n", plain), artStatus::ok);
+    ASSERT_EQ(parseArt("\x1b[31m#\x1b[0m.\n", coloured), artStatus::ok);
+    const struct {
+        const char* name;
+        const artGrid& grid;
+        bool dark;
+    } cases[] = {
+        {"art.ans", plain, true},  {"ART.ANS", plain, true},   {"/a/b.Ans", plain, true}, {"art.txt", plain, false},
+        {"ans", plain, false},     {"art.ans.txt", plain, false}, {"art.txt", coloured, true}, {"", plain, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(madeForDarkPage(c.name, c.grid), c.dark) << c.name;
+}
+
 // What the converter writes in colour reads back as the cells and colours it
 // meant, at every colour depth.
 TEST(artGrid, theConvertersAnsiArtReadsBack)

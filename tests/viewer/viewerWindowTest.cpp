@@ -224,6 +224,13 @@ TEST_F(viewerWindowTest, ansiArtShowsItsColoursOnADarkPage)
     EXPECT_TRUE(near(cellColour(screenshot(), 3, 0), white)) << "the light page";
 }
 
+TEST_F(viewerWindowTest, terminalArtWithoutColoursOpensOnADarkPage)
+{
+    open("plain.ans", std::string(fullBlock) + " \n", 16);
+    EXPECT_TRUE(frame->canvas().look().darkPage);
+    EXPECT_TRUE(near(cellColour(screenshot(), 0, 0), {229, 229, 229})) << "the block in the dark page's ink";
+}
+
 TEST_F(viewerWindowTest, copyPutsTextAndHtmlOnTheClipboard)
 {
     const std::string art = "\x1b[31m#<\x1b[0m\xe4\xb8\xad\r\n&x\r\n";
