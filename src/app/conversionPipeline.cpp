@@ -1,5 +1,7 @@
 #include "app/conversionPipeline.h"
 
+#include "core/fine/styledAnsi.h"
+#include "core/fine/styledHtml.h"
 #include "core/fine/styledText.h"
 #include "core/rule/htmlPage.h"
 
@@ -83,15 +85,22 @@ conversionStatus statusOfPicture(pictureStatus drawn)
     return conversionStatus::outputFailed;
 }
 
-// The picture shows the very characters the text would hold, so the text is
-// made first and drawn.
-conversionStatus convertToPicture(const pixelGrid& working, conversionRequest& request, outputTarget& target)
+bool writeStyled(const styledArt& art, const conversionRequest& request, byteSink& out)
 {
-    stringSink text;
-    if (!writeTextArt(working, request.columns, request.rows, request.cutoffs, request.light, request.dark, text))
-        return conversionStatus::outOfMemory;
-    const styledArt art = styledArtOfText(text.bytes);
-    text.bytes = std::string();
+    switch (request.format) {
+    case outputFormat::html:
+        return writeStyledHtml(art, request.page, out);
+    case outputFormat::ansi:
+        return writeStyledAnsi(art, request.colours, out);
+    case outputFormat::text:
+    case outputFormat::png:
+        break;
+    }
+    return writeStyledText(art, "\r\n", out);
+}
+
+conversionStatus drawPicture(const styledArt& art, const conversionRequest& request, outputTarget& target)
+{
     if (long(art.columns) * request.cells.width > maxPictureSide || long(art.rows) * request.cells.height > maxPictureSide)
         return conversionStatus::pictureTooLarge;
     if (request.fontFile.empty())
@@ -106,6 +115,18 @@ conversionStatus convertToPicture(const pixelGrid& working, conversionRequest& r
     return target.commit() ? conversionStatus::converted : conversionStatus::outputFailed;
 }
 
+// The picture shows the very characters the text would hold, so the text is
+// made first and drawn.
+conversionStatus convertToPicture(const pixelGrid& working, conversionRequest& request, outputTarget& target)
+{
+    stringSink text;
+    if (!writeTextArt(working, request.columns, request.rows, request.cutoffs, request.light, request.dark, text))
+        return conversionStatus::outOfMemory;
+    const styledArt art = styledArtOfText(text.bytes);
+    text.bytes = std::string();
+    return drawPicture(art, request, target);
+}
+
 } // namespace
 
 conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target)
@@ -118,6 +139,18 @@ conversionStatus convertGrid(const pixelGrid& working, conversionRequest& reques
     if (!out)
         return conversionStatus::outputFailed;
     if (!writeGrid(working, request, *out) || !target.commit())
+        return conversionStatus::outputFailed;
+    return conversionStatus::converted;
+}
+
+conversionStatus convertStyledArt(const styledArt& art, const conversionRequest& request, outputTarget& target)
+{
+    if (request.format == outputFormat::png)
+        return drawPicture(art, request, target);
+    byteSink* out = target.open();
+    if (!out)
+        return conversionStatus::outputFailed;
+    if (!writeStyled(art, request, *out) || !target.commit())
         return conversionStatus::outputFailed;
     return conversionStatus::converted;
 }

@@ -90,3 +90,11 @@ enum class conversionStatus {
 // Converts the working copy, request.columns x request.rows cells (a null
 // grid reads as black), into `target`.
 [[nodiscard]] conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);
+
+// Writes art already made of styled cells into `target` in request.format:
+// its plain text (lines ended by CR LF, as the dialog's), its terminal
+// colours at request.colours, an HTML page of its characters on
+// request.page, or a picture of it (request.cells, request.fontFile). The
+// request's grid size, cutoffs and ramps take no part.
+[[nodiscard]] conversionStatus convertStyledArt(const styledArt& art, const conversionRequest& request,
+                                                outputTarget& target);
