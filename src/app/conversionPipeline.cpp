@@ -85,6 +85,18 @@ conversionStatus statusOfPicture(pictureStatus drawn)
     return conversionStatus::outputFailed;
 }
 
+// Opens the target, writes into it and commits it.
+template <typename writer>
+conversionStatus writeOutput(outputTarget& target, writer write)
+{
+    byteSink* out = target.open();
+    if (!out)
+        return conversionStatus::outputFailed;
+    if (!write(*out) || !target.commit())
+        return conversionStatus::outputFailed;
+    return conversionStatus::converted;
+}
+
 bool writeStyled(const styledArt& art, const conversionRequest& request, byteSink& out)
 {
     switch (request.format) {
@@ -135,22 +147,12 @@ conversionStatus convertGrid(const pixelGrid& working, conversionRequest& reques
         return conversionStatus::gridTooLarge;
     if (request.format == outputFormat::png)
         return convertToPicture(working, request, target);
-    byteSink* out = target.open();
-    if (!out)
-        return conversionStatus::outputFailed;
-    if (!writeGrid(working, request, *out) || !target.commit())
-        return conversionStatus::outputFailed;
-    return conversionStatus::converted;
+    return writeOutput(target, [&](byteSink& out) { return writeGrid(working, request, out); });
 }
 
 conversionStatus convertStyledArt(const styledArt& art, const conversionRequest& request, outputTarget& target)
 {
     if (request.format == outputFormat::png)
         return drawPicture(art, request, target);
-    byteSink* out = target.open();
-    if (!out)
-        return conversionStatus::outputFailed;
-    if (!writeStyled(art, request, *out) || !target.commit())
-        return conversionStatus::outputFailed;
-    return conversionStatus::converted;
+    return writeOutput(target, [&](byteSink& out) { return writeStyled(art, request, out); });
 }
