@@ -2,7 +2,6 @@
 // per cell (an East Asian wide character takes two), each with its colour and
 // background from the ANSI escapes of an .ans file. No toolkit: the parsing is
 // tested without a display.
-// without a display.
 #pragma once
 
 #include <cstddef>
