@@ -402,18 +402,24 @@ def converter_rows(converter):
         else:
             rows.append(("dialog style, " + preset, "plain", ours(["--format=text", "--gradient=" + preset])))
     rows.append(("dialog style", "colour", ours(["--format=ansi", "--colors=truecolor"])))
-    if accepts(converter, "--style=fine"):
+    if accepts(converter, ["--style=fine"]):
         rows.append(("fine style", "plain", ours(["--style=fine", "--format=text"])))
         rows.append(("fine style", "colour", ours(["--style=fine", "--format=ansi", "--colors=truecolor"])))
+        for symbols in ("blocks", "all"):
+            if accepts(converter, ["--style=fine", "--symbols=" + symbols]):
+                chosen = ["--style=fine", "--symbols=" + symbols]
+                rows.append(("fine style, " + symbols, "plain", ours(chosen + ["--format=text"])))
+                rows.append(("fine style, " + symbols, "colour",
+                             ours(chosen + ["--format=ansi", "--colors=truecolor"])))
     return rows
 
 
-def accepts(converter, option):
+def accepts(converter, options):
     probe = Image.new("RGB", (4, 4), (128, 128, 128))
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "probe.png")
         probe.save(path)
-        done = subprocess.run([converter, option, "-w", "2", "-o", "-", path], capture_output=True)
+        done = subprocess.run([converter, *options, "-w", "2", "-o", "-", path], capture_output=True)
     return done.returncode == 0
 
 
@@ -461,7 +467,8 @@ def table(title, rows, pictures, results):
     best = {}
     for name in names:
         figures = [results[row][name] for row in rows if results[row][name]]
-        best[name] = (max(f[0] for f in figures), max(f[1] for f in figures)) if figures else (None, None)
+        # Ties as printed are all best.
+        best[name] = (round(max(f[0] for f in figures), 2), round(max(f[1] for f in figures), 2)) if figures else (None, None)
     for row in rows:
         cells, tones, structures = [], [], []
         for name in names:
@@ -471,8 +478,8 @@ def table(title, rows, pictures, results):
                 continue
             tones.append(figures[0])
             structures.append(figures[1])
-            tone = ("**%.2f**" if figures[0] == best[name][0] else "%.2f") % figures[0]
-            structure = ("**%.2f**" if figures[1] == best[name][1] else "%.2f") % figures[1]
+            tone = ("**%.2f**" if round(figures[0], 2) == best[name][0] else "%.2f") % figures[0]
+            structure = ("**%.2f**" if round(figures[1], 2) == best[name][1] else "%.2f") % figures[1]
             cells.append(tone + " / " + structure)
         mean = "%.2f / %.2f" % (np.mean(tones), np.mean(structures)) if tones else "-"
         print("| %s | %s | %s |" % (row, " | ".join(cells), mean))
