@@ -16,7 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+// Named rather than anonymous: the writer's parts hold some of these.
+namespace artPictureDetail {
 
 // --- light -----------------------------------------------------------------
 
@@ -254,9 +255,10 @@ private:
 
 // --- the PNG ---------------------------------------------------------------
 
-// libpng leaves a failure by longjmp, so everything the encoding owns lives
-// in its caller, and between setjmp and longjmp only libpng's frames and the
-// callbacks below, which own nothing, are skipped.
+// libpng leaves a failure by longjmp. Each call into it goes through
+// guardedPng, whose frame holds the setjmp; between it and the longjmp lie
+// only libpng's frames, the lambda's (which owns nothing) and the callbacks
+// below, which own nothing either.
 struct pngOutput {
     byteSink* sink = nullptr;
     bool sinkFailed = false;
@@ -281,47 +283,133 @@ void writePngBytes(png_structp png, png_bytep data, png_size_t size)
 
 void flushPngBytes(png_structp) {}
 
-// Writes the header, every band and the end; a painter that runs out of
-// memory stops it.
-pictureStatus encodePicture(png_structp png, png_infop info, pngOutput& output, bandPainter& painter,
-                            const styledArt& art, cellSize cells, std::uint8_t* band)
+template <typename pngCalls>
+pictureStatus guardedPng(pngOutput& output, const pngCalls& calls)
 {
-    const png_uint_32 width = png_uint_32(art.columns) * png_uint_32(cells.width);
-    const png_uint_32 height = png_uint_32(art.rows) * png_uint_32(cells.height);
-    volatile pictureStatus status = pictureStatus::drawn; // read after a longjmp
     if (setjmp(output.back) == 0) {
-        png_set_write_fn(png, &output, writePngBytes, flushPngBytes);
-        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-        png_write_info(png, info);
-        const std::size_t stride = std::size_t(width) * 3;
-        for (int row = 0; row < art.rows && status == pictureStatus::drawn; ++row) {
-            if (!painter.paint(row, band)) {
-                status = pictureStatus::outOfMemory;
-                break;
-            }
-            for (int y = 0; y < cells.height; ++y)
-                png_write_row(png, band + std::size_t(y) * stride);
-        }
-        if (status == pictureStatus::drawn)
-            png_write_end(png, info);
-    } else {
-        status = output.sinkFailed ? pictureStatus::outputFailed : pictureStatus::outOfMemory;
+        calls();
+        return pictureStatus::drawn;
     }
+    return output.sinkFailed ? pictureStatus::outputFailed : pictureStatus::outOfMemory;
+}
+
+bool sizeFits(int columns, int rows, cellSize cells)
+{
+    const auto inRange = [](long value, long most) { return value >= 1 && value <= most; };
+    return inRange(cells.width, maxCellSide) && inRange(cells.height, maxCellSide) && columns > 0 && rows > 0 &&
+           inRange(long(columns) * cells.width, maxPictureSide) && inRange(long(rows) * cells.height, maxPictureSide);
+}
+
+} // namespace artPictureDetail
+
+using namespace artPictureDetail;
+
+struct artPictureWriter::parts {
+    parts(const pageColours& colours, cellSize size, const std::string& font, byteSink& out)
+        : page(colours), cells(size), fontFile(font), shapes(size)
+    {
+        output.sink = &out;
+    }
+    ~parts()
+    {
+        if (png)
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+
+    pageColours page;
+    cellSize cells;
+    std::string fontFile;
+    glyphShapes shapes;
+    pngOutput output;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<std::uint8_t> band;
+    int columns = 0, rows = 0, rowsWritten = 0;
+    bool begun = false;
+    pictureStatus failure = pictureStatus::drawn;
+};
+
+artPictureWriter::artPictureWriter(const pageColours& page, cellSize cells, const std::string& fontFile,
+                                   byteSink& out)
+    : state(std::make_unique<parts>(page, cells, fontFile, out))
+{
+}
+
+artPictureWriter::~artPictureWriter() = default;
+
+pictureStatus artPictureWriter::fail(pictureStatus status)
+{
+    state->failure = status;
     return status;
 }
 
-bool sizeFits(const styledArt& art, cellSize cells)
+pictureStatus artPictureWriter::begin(int columns, int rows)
 {
-    const auto inRange = [](long value, long most) { return value >= 1 && value <= most; };
-    return inRange(cells.width, maxCellSide) && inRange(cells.height, maxCellSide) && art.columns > 0 &&
-           art.rows > 0 && inRange(long(art.columns) * cells.width, maxPictureSide) &&
-           inRange(long(art.rows) * cells.height, maxPictureSide) &&
-           art.cells.size() == std::size_t(art.columns) * std::size_t(art.rows);
+    parts& p = *state;
+    if (p.begun || p.failure != pictureStatus::drawn)
+        return fail(p.begun ? pictureStatus::badSize : p.failure);
+    p.begun = true;
+    if (!sizeFits(columns, rows, p.cells))
+        return fail(pictureStatus::badSize);
+    if (p.fontFile.empty())
+        return fail(pictureStatus::noFont);
+    try {
+        if (!p.shapes.open(p.fontFile))
+            return fail(pictureStatus::unreadableFont);
+        p.band.resize(std::size_t(columns) * std::size_t(p.cells.width) * 3 * std::size_t(p.cells.height));
+    } catch (const std::bad_alloc&) {
+        return fail(pictureStatus::outOfMemory);
+    }
+    p.columns = columns;
+    p.rows = rows;
+    p.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &p.output, leavePngWrite, ignorePngWarning);
+    p.info = p.png ? png_create_info_struct(p.png) : nullptr;
+    if (!p.info)
+        return fail(pictureStatus::outOfMemory);
+    const png_uint_32 width = png_uint_32(columns) * png_uint_32(p.cells.width);
+    const png_uint_32 height = png_uint_32(rows) * png_uint_32(p.cells.height);
+    return fail(guardedPng(p.output, [&p, width, height] {
+        png_set_write_fn(p.png, &p.output, writePngBytes, flushPngBytes);
+        png_set_IHDR(p.png, p.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_sRGB(p.png, p.info, PNG_sRGB_INTENT_PERCEPTUAL);
+        png_write_info(p.png, p.info);
+    }));
 }
 
-} // namespace
+pictureStatus artPictureWriter::addRows(const styledArt& band)
+{
+    parts& p = *state;
+    if (!p.begun || p.failure != pictureStatus::drawn)
+        return fail(p.begun ? p.failure : pictureStatus::badSize);
+    if (band.columns != p.columns || band.rows > p.rows - p.rowsWritten ||
+        band.cells.size() != std::size_t(band.columns) * std::size_t(band.rows))
+        return fail(pictureStatus::badSize);
+    bandPainter painter(band, p.page, p.cells, p.shapes);
+    const std::size_t stride = std::size_t(p.columns) * std::size_t(p.cells.width) * 3;
+    for (int row = 0; row < band.rows; ++row) {
+        if (!painter.paint(row, p.band.data()))
+            return fail(pictureStatus::outOfMemory);
+        const pictureStatus written = guardedPng(p.output, [&p, stride] {
+            for (int y = 0; y < p.cells.height; ++y)
+                png_write_row(p.png, p.band.data() + std::size_t(y) * stride);
+        });
+        if (written != pictureStatus::drawn)
+            return fail(written);
+        ++p.rowsWritten;
+    }
+    return pictureStatus::drawn;
+}
+
+pictureStatus artPictureWriter::finish()
+{
+    parts& p = *state;
+    if (!p.begun || p.failure != pictureStatus::drawn)
+        return fail(p.begun ? p.failure : pictureStatus::badSize);
+    if (p.rowsWritten != p.rows)
+        return fail(pictureStatus::badSize);
+    return fail(guardedPng(p.output, [&p] { png_write_end(p.png, p.info); }));
+}
 
 std::string defaultArtFont()
 {
@@ -349,27 +437,12 @@ std::string defaultArtFont()
 pictureStatus writeArtPicture(const styledArt& art, const pageColours& page, cellSize cells,
                               const std::string& fontFile, byteSink& out)
 {
-    if (!sizeFits(art, cells))
-        return pictureStatus::badSize;
-    if (fontFile.empty())
-        return pictureStatus::noFont;
     try {
-        glyphShapes shapes(cells);
-        if (!shapes.open(fontFile))
-            return pictureStatus::unreadableFont;
-        bandPainter painter(art, page, cells, shapes);
-        std::vector<std::uint8_t> band(std::size_t(art.columns) * std::size_t(cells.width) * 3 *
-                                       std::size_t(cells.height));
-        pngOutput output;
-        output.sink = &out;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, leavePngWrite, ignorePngWarning);
-        if (!png)
-            return pictureStatus::outOfMemory;
-        png_infop info = png_create_info_struct(png);
-        const pictureStatus status =
-            info ? encodePicture(png, info, output, painter, art, cells, band.data()) : pictureStatus::outOfMemory;
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return status;
+        artPictureWriter picture(page, cells, fontFile, out);
+        pictureStatus status = picture.begin(art.columns, art.rows);
+        if (status == pictureStatus::drawn)
+            status = picture.addRows(art);
+        return status == pictureStatus::drawn ? picture.finish() : status;
     } catch (const std::bad_alloc&) {
         return pictureStatus::outOfMemory;
     }

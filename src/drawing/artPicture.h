@@ -7,6 +7,7 @@
 #include "core/fine/styledHtml.h"
 #include "core/rule/byteSink.h"
 
+#include <memory>
 #include <string>
 
 // A cell's size in pixels; the art is made for cells twice as tall as wide.
@@ -33,6 +34,29 @@ enum class pictureStatus {
 // finds it; else the file of the system's monospace font; empty when there
 // is none.
 std::string defaultArtFont();
+
+// A picture drawn a band of rows at a time, for art that is never held
+// whole: begin with the whole art's size, add its rows in order, finish. The
+// first failure stays: every later call returns it. A picture not finished
+// is no PNG; its output should be dropped.
+class artPictureWriter {
+public:
+    artPictureWriter(const pageColours& page, cellSize cells, const std::string& fontFile, byteSink& out);
+    ~artPictureWriter();
+    artPictureWriter(const artPictureWriter&) = delete;
+    artPictureWriter& operator=(const artPictureWriter&) = delete;
+
+    [[nodiscard]] pictureStatus begin(int columns, int rows);
+    // A band as wide as the picture, of no more rows than are left.
+    [[nodiscard]] pictureStatus addRows(const styledArt& band);
+    // badSize when rows are missing.
+    [[nodiscard]] pictureStatus finish();
+
+private:
+    struct parts;
+    pictureStatus fail(pictureStatus status);
+    std::unique_ptr<parts> state;
+};
 
 // Draws art.columns x art.rows cells of `cells` pixels into a PNG (8-bit
 // RGB). Each glyph is drawn in the cell's ink over its paper when the art is

@@ -181,6 +181,41 @@ TEST(artPicture, refusesSizesFontsAndOutputsItCannotUse)
     }
 }
 
+TEST(artPicture, aPictureDrawnInBandsIsThePictureDrawnWhole)
+{
+    const styledArt whole = artOf(U"#.\u2580|", 2), top = artOf(U"#.", 2), bottom = artOf(U"\u2580|", 2);
+    stringSink once, inBands;
+    ASSERT_EQ(writeArtPicture(whole, {}, {6, 12}, dejaVuMono, once), pictureStatus::drawn);
+    artPictureWriter picture({}, {6, 12}, dejaVuMono, inBands);
+    ASSERT_EQ(picture.begin(2, 2), pictureStatus::drawn);
+    ASSERT_EQ(picture.addRows(top), pictureStatus::drawn);
+    ASSERT_EQ(picture.addRows(bottom), pictureStatus::drawn);
+    ASSERT_EQ(picture.finish(), pictureStatus::drawn);
+    EXPECT_EQ(inBands.bytes, once.bytes);
+}
+
+TEST(artPicture, bandsThatDoNotMakeThePictureAreRefused)
+{
+    const styledArt twoWide = artOf(U"ab", 2), threeWide = artOf(U"abc", 3);
+    struct row {
+        const char* name;
+        std::vector<const styledArt*> bands;
+    };
+    const row cases[] = {
+        {"a row missing", {&twoWide}},
+        {"a band of another width", {&threeWide, &twoWide}},
+        {"a row too many", {&twoWide, &twoWide, &twoWide}},
+    };
+    for (const row& c : cases) {
+        stringSink sink;
+        artPictureWriter picture({}, {4, 8}, dejaVuMono, sink);
+        ASSERT_EQ(picture.begin(2, 2), pictureStatus::drawn) << c.name;
+        for (const styledArt* band : c.bands)
+            (void)picture.addRows(*band); // the failure shows at the end
+        EXPECT_EQ(picture.finish(), pictureStatus::badSize) << c.name;
+    }
+}
+
 TEST(artPicture, findsTheFontTheArtIsMadeFor)
 {
     EXPECT_EQ(defaultArtFont(), dejaVuMono);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,21 +50,39 @@ void appendLine(std::string& out, const styledArt& art, int row)
 
 } // namespace
 
-bool writeStyledHtml(const styledArt& art, const pageColours& page, byteSink& out)
+bool writeStyledHtmlStart(const pageColours& page, byteSink& out)
 {
-    bufferedWriter writer(out);
+    bufferedWriter writer(out, 1024);
     const std::string ink = hexColour(page.ink), paper = hexColour(page.paper);
+    // DejaVu Sans Mono's advance is 0.602 of its size: lines of 1.204 make
+    // cells twice as tall as wide.
     writer.put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Text art</title><style>"
                "body{margin:0;background:" + paper + "}"
                "pre{margin:0;padding:1em;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
                "line-height:1.204;color:" + ink + ";background:" + paper + "}"
                "</style></head><body><pre>");
+    return writer.flush();
+}
+
+bool writeStyledHtmlLines(const styledArt& band, byteSink& out)
+{
+    bufferedWriter writer(out);
     std::string line;
-    for (int row = 0; row < art.rows && writer.ok(); ++row) {
+    for (int row = 0; row < band.rows && writer.ok(); ++row) {
         line.clear();
-        appendLine(line, art, row);
+        appendLine(line, band, row);
         writer.put(line);
     }
-    writer.put("</pre></body></html>\n");
     return writer.flush();
+}
+
+bool writeStyledHtmlEnd(byteSink& out)
+{
+    constexpr std::string_view end = "</pre></body></html>\n";
+    return out.write(end.data(), end.size());
+}
+
+bool writeStyledHtml(const styledArt& art, const pageColours& page, byteSink& out)
+{
+    return writeStyledHtmlStart(page, out) && writeStyledHtmlLines(art, out) && writeStyledHtmlEnd(out);
 }

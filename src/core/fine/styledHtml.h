@@ -18,3 +18,9 @@ struct pageColours {
 // coloured, and its paper the span's background with paperSet; '&', '<' and
 // '>' are written as entities. Returns false when the sink failed.
 [[nodiscard]] bool writeStyledHtml(const styledArt& art, const pageColours& page, byteSink& out);
+
+// The same page in pieces, for art made a band of rows at a time: the start
+// of the page, each band's lines in turn, then the end.
+[[nodiscard]] bool writeStyledHtmlStart(const pageColours& page, byteSink& out);
+[[nodiscard]] bool writeStyledHtmlLines(const styledArt& band, byteSink& out);
+[[nodiscard]] bool writeStyledHtmlEnd(byteSink& out);

@@ -179,6 +179,17 @@ TEST(styledHtml, thePageTakesItsColoursAndCharacterSet)
     EXPECT_EQ(sink.bytes.substr(sink.bytes.size() - 21), "</pre></body></html>\n");
 }
 
+TEST(styledHtml, aPageWrittenInBandsIsThePageWrittenWhole)
+{
+    const styledArt whole = artOf({U"ab", U"cd", U"ef"}, {styledRed, styledBlue});
+    const styledArt first = artOf({U"ab"}, {styledRed, styledBlue}), rest = artOf({U"cd", U"ef"}, {styledRed, styledBlue});
+    stringSink once, inBands;
+    ASSERT_TRUE(writeStyledHtml(whole, {}, once));
+    ASSERT_TRUE(writeStyledHtmlStart({}, inBands) && writeStyledHtmlLines(first, inBands) &&
+                writeStyledHtmlLines(rest, inBands) && writeStyledHtmlEnd(inBands));
+    EXPECT_EQ(inBands.bytes, once.bytes);
+}
+
 TEST(styledWriters, reportAFailedSink)
 {
     const styledArt art = artOf({U"ab"}, {styledRed}, {styledBlue});
