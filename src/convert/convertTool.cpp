@@ -60,12 +60,16 @@ const char* extensionOf(outputFormat format)
     return "txt";
 }
 
-// A picture is not for a terminal, and the font it is drawn in is found
-// once for all of them.
-bool choosePictureFont(commandRequest& request, bool toTerminal)
+// A picture is not for a terminal, nor one of several in a stream, and the
+// font it is drawn in is found once for all of them.
+bool choosePictureFont(commandRequest& request, bool toTerminal, bool severalToStandardOutput)
 {
     if (toTerminal) {
         wxLogError(_("A PNG picture is not shown on a terminal; give a file with -o or send it into a pipe."));
+        return false;
+    }
+    if (severalToStandardOutput) {
+        wxLogError(_("Several PNG pictures make no one picture on standard output; give a folder with -o."));
         return false;
     }
     request.fontFile = defaultArtFont();
@@ -289,7 +293,8 @@ int run(int argc, char** argv)
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
-    if (request.format == outputFormat::png && !choosePictureFont(request, screen.has_value()))
+    if (request.format == outputFormat::png &&
+        !choosePictureFont(request, screen.has_value(), several && toStandardOutput))
         return exitUsage;
     backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&

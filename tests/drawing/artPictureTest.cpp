@@ -99,10 +99,14 @@ TEST(artPicture, blockElementsFillTheirPartOfEachCell)
         double ink;
     };
     const row cases[] = {
-        {"full", 0, 0, 4, 8, 1.0},           {"upper half, top", 4, 0, 8, 4, 1.0},
-        {"upper half, bottom", 4, 4, 8, 8, 0}, {"left half, left", 8, 0, 10, 8, 1.0},
-        {"left half, right", 10, 0, 12, 8, 0}, {"quadrant, lower right", 14, 4, 16, 8, 1.0},
-        {"quadrant, the rest", 12, 0, 16, 4, 0}, {"blank", 16, 0, 20, 8, 0},
+        {"full", 0, 0, 4, 8, 1.0},
+        {"upper half, top", 4, 0, 8, 4, 1.0},
+        {"upper half, bottom", 4, 4, 8, 8, 0},
+        {"left half, left", 8, 0, 10, 8, 1.0},
+        {"left half, right", 10, 0, 12, 8, 0},
+        {"quadrant, lower right", 14, 4, 16, 8, 1.0},
+        {"quadrant, the rest", 12, 0, 16, 4, 0},
+        {"blank", 16, 0, 20, 8, 0},
     };
     for (const row& c : cases)
         EXPECT_DOUBLE_EQ(picture.ink(c.left, c.top, c.right, c.bottom), c.ink) << c.name;
@@ -163,9 +167,11 @@ TEST(artPicture, refusesSizesFontsAndOutputsItCannotUse)
         {"no cells", artOf(U"", 1), {8, 16}, dejaVuMono, pictureStatus::badSize},
         {"cell of no width", art, {0, 16}, dejaVuMono, pictureStatus::badSize},
         {"cell too tall", art, {8, maxCellSide + 1}, dejaVuMono, pictureStatus::badSize},
-        {"picture too wide", artOf(std::u32string(std::size_t(maxPictureSide / 8 + 1), U'x'),
-                                   int(maxPictureSide / 8 + 1)),
-         {8, 16}, dejaVuMono, pictureStatus::badSize},
+        {"picture too wide",
+         artOf(std::u32string(std::size_t(maxPictureSide / 8 + 1), U'x'), int(maxPictureSide / 8 + 1)),
+         {8, 16},
+         dejaVuMono,
+         pictureStatus::badSize},
         {"no font", art, {8, 16}, "", pictureStatus::noFont},
         {"missing font", art, {8, 16}, "/nonexistent/font.ttf", pictureStatus::unreadableFont},
         {"not a font", art, {8, 16}, notAFont, pictureStatus::unreadableFont},
@@ -216,7 +222,4 @@ TEST(artPicture, bandsThatDoNotMakeThePictureAreRefused)
     }
 }
 
-TEST(artPicture, findsTheFontTheArtIsMadeFor)
-{
-    EXPECT_EQ(defaultArtFont(), dejaVuMono);
-}
+TEST(artPicture, findsTheFontTheArtIsMadeFor) { EXPECT_EQ(defaultArtFont(), dejaVuMono); }

@@ -481,6 +481,11 @@ done
 expect_exit 1 "a png too large" "$tool" -w 4200 -H 1 -o huge.png red.png
 grep -q "more than 65535 pixels on a side" "$work/stderr" && [ ! -e huge.png ] || fail "a png too large: $(cat "$work/stderr")"
 expect_exit 1 "a png to a full disk" "$tool" -o /dev/full -f png red.png
+expect_exit 2 "several pngs to standard output" "$tool" -f png red.png bw.png
+grep -q "give a folder with -o" "$work/stderr" && [ ! -s "$work/stdout" ] || fail "several pngs: $(cat "$work/stderr")"
+mkdir pictures
+expect_exit 0 "several pngs into a folder" "$tool" -f png -o pictures red.png bw.png
+[ -s pictures/red.png ] && [ -s pictures/bw.png ] || fail "pngs into a folder: $(ls pictures)"
 mkdir coloured
 expect_exit 0 "ansi into a folder" "$tool" --format=ansi -w 1 -H 1 -o coloured bw.png red.png
 [ -f coloured/bw.ans ] && [ -f coloured/red.ans ] || fail "ansi into a folder: $(ls coloured)"

@@ -83,7 +83,7 @@ TEST(styledText, glyphsThatCannotBeWrittenShowAsReplacement)
         std::string written;
     };
     const row cases[] = {
-        {U'A', "A"},        {U'\x1b', replacement}, {U'\n', replacement},     {U'\x7f', replacement},
+        {U'A', "A"},         {U'\x1b', replacement}, {U'\n', replacement},    {U'\x7f', replacement},
         {0x9B, replacement}, {0xD800, replacement},  {0x110000, replacement}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const row& c : cases) {
@@ -128,7 +128,9 @@ TEST(styledAnsi, setsEachColourOnlyWhereItChangesAndResetsEachLine)
          "\x1b[38;5;196m##\x1b[0m\n"},
         {"blank cells keep the ink", artOf({U"# #"}, {styledRed, styledBlue, styledRed}), colourDepth::basic16,
          "\x1b[91m# #\x1b[0m\n"},
-        {"ink and paper", artOf({U"\u2580\u2580 "}, {styledRed, styledRed, styledBlue}, {styledBlue, styledWhite, styledWhite}), colourDepth::trueColour,
+        {"ink and paper",
+         artOf({U"\u2580\u2580 "}, {styledRed, styledRed, styledBlue}, {styledBlue, styledWhite, styledWhite}),
+         colourDepth::trueColour,
          "\x1b[48;2;0;0;255m\x1b[38;2;255;0;0m\xE2\x96\x80\x1b[48;2;255;255;255m\xE2\x96\x80 \x1b[0m\n"},
         {"paper in 16 colours", artOf({U" "}, {styledRed}, {styledBlue}), colourDepth::basic16, "\x1b[44m \x1b[0m\n"},
         {"every line sets its colours anew", artOf({U"#", U"#"}, {styledRed}), colourDepth::basic16,
@@ -182,11 +184,12 @@ TEST(styledHtml, thePageTakesItsColoursAndCharacterSet)
 TEST(styledHtml, aPageWrittenInBandsIsThePageWrittenWhole)
 {
     const styledArt whole = artOf({U"ab", U"cd", U"ef"}, {styledRed, styledBlue});
-    const styledArt first = artOf({U"ab"}, {styledRed, styledBlue}), rest = artOf({U"cd", U"ef"}, {styledRed, styledBlue});
+    const styledArt first = artOf({U"ab"}, {styledRed, styledBlue}),
+                    rest = artOf({U"cd", U"ef"}, {styledRed, styledBlue});
     stringSink once, inBands;
     ASSERT_TRUE(writeStyledHtml(whole, {}, once));
-    ASSERT_TRUE(writeStyledHtmlStart({}, inBands) && writeStyledHtmlLines(first, inBands) &&
-                writeStyledHtmlLines(rest, inBands) && writeStyledHtmlEnd(inBands));
+    ASSERT_TRUE(writeStyledHtmlStart({}, inBands) && writeStyledHtmlLines(first, inBands)
+                && writeStyledHtmlLines(rest, inBands) && writeStyledHtmlEnd(inBands));
     EXPECT_EQ(inBands.bytes, once.bytes);
 }
 
