@@ -62,6 +62,14 @@ cutoffSet cutoffsFor(const commandRequest& request, const pixelLoad& loaded, con
     return *levels;
 }
 
+// The dialog style's art has no colours of its own: a picture of it takes
+// the page's.
+pageColours pageOf(bool dark)
+{
+    const cellColour black{0, 0, 0}, white{255, 255, 255};
+    return dark ? pageColours{white, black} : pageColours{black, white};
+}
+
 // Art for standard output, kept in memory until its picture's turn.
 class heldArtTarget : public outputTarget, private byteSink {
 public:
@@ -131,7 +139,7 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     gridRequest grid(sizes);
     grid.background = request.background;
     grid.frame = request.frame ? std::uint32_t(*request.frame - 1) : 0;
-    const bool fine = request.style == artStyle::fine && request.format != outputFormat::html;
+    const bool fine = request.style == artStyle::fine;
     if (fine) {
         grid.samplesAcross = inkSubAcross;
         grid.samplesDown = inkSubDown;
@@ -154,6 +162,9 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     job.dark = request.dark;
     job.format = request.format;
     job.colours = request.colours;
+    job.cells = request.cells;
+    job.page = pageOf(request.darkPage);
+    job.fontFile = request.fontFile;
     const std::unique_ptr<outputTarget> target = targetFor(input, to, held);
     if (to.header && held)
         held->header = true;

@@ -54,9 +54,9 @@ struct optionEntry {
 const optionEntry optionTable[] = {
     {"h", "help", nullptr, wxTRANSLATE("show this help and exit"), wxCMD_LINE_OPTION_HELP},
     {"V", "version", nullptr, wxTRANSLATE("show the version and exit")},
-    {"f", "format", "<text|ansi|html>",
-     wxTRANSLATE("output format: text, ansi (text in terminal colours) or html; default: from the output file's extension "
-     "(.txt, .ans, .html), else text")},
+    {"f", "format", "<text|ansi|html|png>",
+     wxTRANSLATE("output format: text, ansi (text in terminal colours), html or png (the art drawn as a picture); default: "
+     "from the output file's extension (.txt, .ans, .html, .png), else text")},
     {"", "colors", "<16|256|truecolor>",
      wxTRANSLATE("colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)")},
     {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
@@ -96,6 +96,8 @@ const optionEntry optionTable[] = {
     {"", "background", "<COLOUR>",
      wxTRANSLATE("lay transparent pixels over this colour (white, black, grey or #rrggbb) by their alpha before they are "
      "converted; without it a transparent pixel gives the colour stored in it, often black, as the dialog does")},
+    {"", "cell-size", "<WxH>",
+     wxTRANSLATE("the size in pixels of each character's cell in a png, from 1 to 512 a side (default 8x16)")},
     {"", "frame", "<N>",
      wxTRANSLATE("convert frame N (from 1) of an animated GIF, WebP or AVIF; without it the first, with a note on standard "
      "error saying how many there are")},
@@ -105,7 +107,7 @@ const optionEntry optionTable[] = {
      "from MaxPixels in config.ini)")},
     {"o", "output", "<FILE|FOLDER|->",
      wxTRANSLATE("output file, folder or - for standard output (default); into a folder each picture keeps its name with "
-     ".txt, .ans or .html, and two pictures that would share an output name stop the run before anything is "
+     ".txt, .ans, .html or .png, and two pictures that would share an output name stop the run before anything is "
      "written")},
     {"j", "jobs", "<N>",
      wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors; fewer when "

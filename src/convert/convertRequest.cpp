@@ -37,9 +37,10 @@ namespace {
 constexpr long maxJobs = 256;
 
 const std::pair<const char*, outputFormat> formatNames[] = {
-    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}};
+    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}, {"png", outputFormat::png}};
 const std::pair<const char*, outputFormat> formatOfExtension[] = {
-    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html}};
+    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html},
+    {"png", outputFormat::png}};
 const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
@@ -135,7 +136,7 @@ bool readFormat(wxCmdLineParser& parser, commandRequest& request)
     wxString text;
     if (parser.Found("format", &text))
         // TRANSLATORS: the values are typed as they are; only the words between them are translated.
-        return readNamed(text, "format", _("text, ansi or html"), formatNames, request.format);
+        return readNamed(text, "format", _("text, ansi, html or png"), formatNames, request.format);
     if (request.output == standardStream || namesFolder(request.output))
         return true;
     request.format = valueNamed(wxFileName(request.output).GetExt(), formatOfExtension).value_or(outputFormat::text);
@@ -314,6 +315,24 @@ std::optional<backgroundColour> colourNamed(const wxString& text)
     return backgroundColour{std::uint8_t(value >> 16), std::uint8_t(value >> 8 & 0xFF), std::uint8_t(value & 0xFF)};
 }
 
+// --cell-size=WxH, each side from 1 to maxCellSide pixels.
+bool readCellSize(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (!parser.Found("cell-size", &text))
+        return true;
+    long width = 0, height = 0;
+    const wxString widthText = text.BeforeFirst('x'), heightText = text.AfterFirst('x');
+    if (!text.Contains("x") || !widthText.ToCLong(&width) || !heightText.ToCLong(&height) || width < 1 ||
+        height < 1 || width > maxCellSide || height > maxCellSide) {
+        wxLogError(_("--cell-size needs a width and a height in pixels from 1 to %d, as 8x16, not '%s'."),
+                   maxCellSide, readableName(text));
+        return false;
+    }
+    request.cells = cellSize{int(width), int(height)};
+    return true;
+}
+
 bool readBackground(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString text;
@@ -396,7 +415,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     parser.Found("output", &request.output);
     if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
         !readSize(parser, "height", request.height) || !readCutoffs(parser, request) ||
-        !readBackground(parser, request) || !readFineStyle(parser, request))
+        !readBackground(parser, request) || !readCellSize(parser, request) || !readFineStyle(parser, request))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))

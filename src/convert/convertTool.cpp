@@ -11,7 +11,7 @@
 #include "convert/convertOptions.h"
 #include "convert/convertRequest.h"
 #include "core/fine/fineArt.h"
-#include "core/fine/styledWriters.h"
+#include "core/fine/styledText.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
@@ -54,10 +54,28 @@ const char* extensionOf(outputFormat format)
         return "html";
     case outputFormat::ansi:
         return "ans";
+    case outputFormat::png:
+        return "png";
     case outputFormat::text:
         break;
     }
     return "txt";
+}
+
+// A picture is not for a terminal, nor one of several in a stream, and the
+// font it is drawn in is found once for all of them.
+bool choosePictureFont(commandRequest& request, bool toTerminal, bool severalToStandardOutput)
+{
+    if (toTerminal) {
+        wxLogError(_("A PNG picture is not shown on a terminal; give a file with -o or send it into a pipe."));
+        return false;
+    }
+    if (severalToStandardOutput) {
+        wxLogError(_("Several PNG pictures make no one picture on standard output; give a folder with -o."));
+        return false;
+    }
+    request.fontFile = defaultArtFont();
+    return true;
 }
 
 // Of `wanted` pictures at once, as many as the memory available holds
@@ -200,7 +218,7 @@ std::string sampleLine(const rampText& light, const rampText& dark, bool inverte
     settings.ramp.insert(settings.ramp.end(), darkGlyphs.begin(), darkGlyphs.end());
     stringSink line;
     // A string takes every byte: the writer cannot fail here.
-    (void)writeStyledText(makeFineArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, settings), line);
+    (void)writeStyledText(makeFineArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, settings), "\n", line);
     return line.bytes.substr(0, line.bytes.find('\n'));
 }
 
@@ -280,6 +298,9 @@ int run(int argc, char** argv)
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    if (request.format == outputFormat::png &&
+        !choosePictureFont(request, screen.has_value(), several && toStandardOutput))
+        return exitUsage;
     backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
         sameTerminal(STDIN_FILENO, STDOUT_FILENO))
@@ -289,6 +310,7 @@ int run(int argc, char** argv)
     if (!request.style)
         request.style = screen ? artStyle::fine : artStyle::dialog;
     request.fine.lightPage = page != pageChoice::dark;
+    request.darkPage = page == pageChoice::dark;
     destination to;
     // The fine style draws only the font table's glyphs, one column each.
     to.terminal = areaToFit(screen, request.style == artStyle::fine ? 1 : cellColumns(request.light, request.dark));

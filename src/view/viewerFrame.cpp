@@ -146,7 +146,7 @@ bool viewerFrame::load(wxString& message)
     }
     const bool firstLoad = grid.lineStart.empty();
     grid = std::move(parsed);
-    if (firstLoad && grid.coloured) // colour art is made for a terminal's dark background
+    if (firstLoad && madeForDarkPage(fileNameBytes(path), grid))
         setDarkPage(true);
     area->showArt(&grid);
     if (fitting)

@@ -429,6 +429,9 @@ for row in "${backgrounds[@]}"; do
 done
 expect_exit 0 "html asks nothing" "${pty[@]}" --answer="$dark" 80 24 "$tool" --format=html -w 1 -H 1 bw.png
 grep -q "rgb(0,0,0)\|RGB(0,0,0)" "$work/stdout" && ! grep -q $'\x1b]11' "$work/stdout" || fail "html on a terminal: $(cat -v "$work/stdout")"
+expect_exit 2 "no png onto a terminal" "${pty[@]}" --tty-stdin 80 24 "$tool" --format=png -w 1 -H 1 bw.png
+grep -q "not shown on a terminal" "$work/stderr" && [ ! -s "$work/stdout" ] ||
+  fail "png on a terminal: $(cat -v "$work/stdout" "$work/stderr")"
 expect_exit 2 "--invert against --page=light" "$tool" --invert --page=light bw.png
 expect_exit 2 "an unknown page" "$tool" --page=grey bw.png
 grep -q -- "--page is dark, light or auto, not 'grey'" "$work/stderr" || fail "--page=grey: $(cat "$work/stderr")"
@@ -451,7 +454,7 @@ grep -q -- "--colors is 16, 256 or truecolor" "$work/stderr" || fail "--colors=8
 
 # The format follows the output file's extension unless --format says.
 formats=("page.html||<html>" "page.HTM||<html>" "art.ans||ESC" "art.txt||&&" "art.out||&&" "page.html|--format=text|&&"
-         "art.txt|--format=ansi|ESC")
+         "art.txt|--format=ansi|ESC" "art.PNG||"$'\x89'"PNG")
 for row in "${formats[@]}"; do
   IFS='|' read -r output options want <<<"$row"
   # shellcheck disable=SC2086
@@ -460,6 +463,31 @@ for row in "${formats[@]}"; do
   [ "${got#"$want"}" != "$got" ] || fail "output $output $options begins '$got', not '$want'"
   rm -f "$output"
 done
+# A picture of the text: its size from the grid and the cells, the page's
+# colours, and never onto a terminal.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
+expect_exit 0 "png by its extension" "$tool" -w 2 -H 1 -o art.png bw.png
+[ "$(head -c 4 art.png | tail -c 3)" = PNG ] && [ "$(png_size art.png)" = 32x16 ] || fail "png: $(png_size art.png)"
+expect_exit 0 "png with --cell-size" "$tool" -w 2 -H 3 --cell-size=5x7 --format=png -o art.out bw.png
+[ "$(png_size art.out)" = 20x21 ] || fail "png --cell-size=5x7: $(png_size art.out)"
+# Black gives '#' and white a blank on a light page, the other way round on
+# a dark one: the mean of each half, 0 black to 1 white.
+halves() { convert "$1" -crop 2x1@ +repage -format '%[fx:mean>0.99?1:mean<0.01?0:0.5] ' info:; }
+[ "$(halves art.png)" = "0.5 1 " ] || fail "png on a light page: $(halves art.png)"
+expect_exit 0 "png on a dark page" "$tool" --page=dark -w 2 -H 1 -o dark.png bw.png
+[ "$(halves dark.png)" = "0 0.5 " ] || fail "png on a dark page: $(halves dark.png)"
+for size in 0x16 8 8x 8x513 axb; do
+  expect_exit 2 "--cell-size=$size" "$tool" --cell-size="$size" -o refused.png red.png
+  grep -q -- "--cell-size needs" "$work/stderr" && [ ! -e refused.png ] || fail "--cell-size=$size: $(cat "$work/stderr")"
+done
+expect_exit 1 "a png too large" "$tool" -w 4200 -H 1 -o huge.png red.png
+grep -q "more than 65535 pixels on a side" "$work/stderr" && [ ! -e huge.png ] || fail "a png too large: $(cat "$work/stderr")"
+expect_exit 1 "a png to a full disk" "$tool" -o /dev/full -f png red.png
+expect_exit 2 "several pngs to standard output" "$tool" -f png red.png bw.png
+grep -q "give a folder with -o" "$work/stderr" && [ ! -s "$work/stdout" ] || fail "several pngs: $(cat "$work/stderr")"
+mkdir pictures
+expect_exit 0 "several pngs into a folder" "$tool" -f png -o pictures red.png bw.png
+[ -s pictures/red.png ] && [ -s pictures/bw.png ] || fail "pngs into a folder: $(ls pictures)"
 mkdir coloured
 expect_exit 0 "ansi into a folder" "$tool" --format=ansi -w 1 -H 1 -o coloured bw.png red.png
 [ -f coloured/bw.ans ] && [ -f coloured/red.ans ] || fail "ansi into a folder: $(ls coloured)"

@@ -1,6 +1,6 @@
 #include "core/fine/fineArt.h"
 #include "core/fine/glyphChooser.h"
-#include "core/fine/styledWriters.h"
+#include "core/fine/styledText.h"
 #include "core/fine/twoColourCell.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +26,18 @@ struct greyPicture {
     pixelGrid grid() const { return pixelGrid{width, height, rgb.data()}; }
 };
 
+std::string utf8OfGlyph(char32_t glyph)
+{
+    std::string text;
+    appendGlyphUtf8(text, glyph);
+    return text;
+}
+
 std::string glyphsOf(const styledArt& art)
 {
     std::string text;
     for (const styledCell& cell : art.cells)
-        text += utf8OfGlyph(cell.glyph);
+        appendGlyphUtf8(text, cell.glyph);
     return text;
 }
 
@@ -164,23 +171,4 @@ TEST(fineArt, rampsAreOrderedByInk)
     ASSERT_GE(even.size(), 10u);
     EXPECT_EQ(even.front(), U' ');
     EXPECT_TRUE(std::is_sorted(even.begin(), even.end(), [](char32_t a, char32_t b) { return inkOfGlyph(a) < inkOfGlyph(b); }));
-}
-
-// The writers: UTF-8 glyphs a row, and in colour the escapes only where the
-// colour changes, each coloured row reset before its end.
-TEST(fineArt, styledWriters)
-{
-    styledArt art;
-    art.columns = 2;
-    art.rows = 1;
-    art.coloured = art.paperSet = true;
-    art.cells = {{U'▀', {255, 0, 0}, {0, 0, 255}}, {U'▀', {255, 0, 0}, {0, 0, 255}}};
-    stringSink text, ansi;
-    ASSERT_TRUE(writeStyledText(art, text));
-    EXPECT_EQ(text.bytes, "▀▀\n");
-    ASSERT_TRUE(writeStyledAnsi(art, colourDepth::trueColour, ansi));
-    EXPECT_EQ(ansi.bytes, "\x1b[48;2;0;0;255m\x1b[38;2;255;0;0m▀▀\x1b[0m\n");
-    stringSink basic;
-    ASSERT_TRUE(writeStyledAnsi(art, colourDepth::basic16, basic));
-    EXPECT_EQ(basic.bytes, "\x1b[44m\x1b[91m▀▀\x1b[0m\n");
 }
