@@ -72,7 +72,7 @@ const optionEntry optionTable[] = {
     {"", "style", "<fine|dialog>",
      wxTRANSLATE("how cells become characters: fine (each cell's area averaged, characters by their measured ink and "
      "shape, levels from the picture, so the cutoffs and --auto-levels do not apply) or dialog (the dialog's cutoffs "
-     "and ramps, byte for byte); default: fine on a terminal, dialog into files and pipes")},
+     "and ramps, byte for byte); default: fine for text and ansi on a terminal, dialog into files and pipes")},
     {"", "symbols", "<ascii|blocks|braille|all>",
      wxTRANSLATE("characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
      "(default ascii); in ansi, the shapes that split a cell between two colours")},

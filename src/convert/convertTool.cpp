@@ -307,8 +307,11 @@ int run(int argc, char** argv)
         page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
+    // A page or a picture is the dialog's unless asked: only text on a
+    // terminal defaults to the fine style.
+    const bool textOnTerminal = screen && (request.format == outputFormat::text || request.format == outputFormat::ansi);
     if (!request.style)
-        request.style = screen ? artStyle::fine : artStyle::dialog;
+        request.style = textOnTerminal ? artStyle::fine : artStyle::dialog;
     request.fine.lightPage = page != pageChoice::dark;
     request.darkPage = page == pageChoice::dark;
     destination to;
