@@ -103,8 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Pages open in the desktop's default browser through xdg-open unless
-# config.ini names one; text files open in tessarine-view.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# config.ini names one; text files open in tessarine-view. The converter's
+# pictures are drawn in DejaVu Sans Mono, the font the art is made for.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -5,7 +5,8 @@
 #   scripts/setup.sh test     packages to build and run every test
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev librsvg2-dev libxml2-dev libseccomp-dev)
+run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev librsvg2-dev libxml2-dev libseccomp-dev
+              libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium

@@ -22,6 +22,29 @@ wxString describeConversionFailure(conversionStatus status, const conversionRequ
                                 request.rows, request.columns);
     case conversionStatus::outputFailed:
         return target.describeFailure();
+    case conversionStatus::noFont:
+        if (named)
+            return wxString::Format(_("'%s': no monospace font was found to draw the art with (Debian's "
+                                      "fonts-dejavu-core has the one it is made for)."),
+                                    shownPicture);
+        return _("No monospace font was found to draw the art with (Debian's fonts-dejavu-core has the one it is "
+                 "made for); nothing was written.");
+    case conversionStatus::unreadableFont:
+        if (named)
+            return wxString::Format(_("'%s': the font '%s' could not be read."), shownPicture,
+                                    wxString::FromUTF8(request.fontFile));
+        return wxString::Format(_("The font '%s' could not be read; nothing was written."),
+                                wxString::FromUTF8(request.fontFile));
+    case conversionStatus::pictureTooLarge:
+        if (named)
+            return wxString::Format(_("'%s': a picture of %ld lines of %ld characters in cells of %d x %d pixels "
+                                      "would be more than %ld pixels on a side."),
+                                    shownPicture, request.rows, request.columns, request.cells.width,
+                                    request.cells.height, maxPictureSide);
+        return wxString::Format(_("A picture of %ld lines of %ld characters in cells of %d x %d pixels would be more "
+                                  "than %ld pixels on a side; nothing was written."),
+                                request.rows, request.columns, request.cells.width, request.cells.height,
+                                maxPictureSide);
     case conversionStatus::converted:
         break;
     }

@@ -7,15 +7,17 @@
 #pragma once
 
 #include "app/fileAccess.h"
+#include "core/fine/fineArt.h"
 #include "core/rule/ansiArt.h"
 #include "core/rule/byteSink.h"
 #include "core/rule/textArt.h"
+#include "drawing/artPicture.h"
 
 #include <wx/string.h>
 
 #include <memory>
 
-enum class outputFormat { text, html, ansi };
+enum class outputFormat { text, html, ansi, png };
 
 // The most characters a ramp may have: what the dialog's ramp fields hold.
 // Both programs refuse longer ramps rather than cut them.
@@ -29,6 +31,14 @@ struct conversionRequest {
     rampText dark;
     outputFormat format = outputFormat::text;
     colourDepth colours = colourDepth::trueColour; // for ansi
+    // The fine style instead of the dialog's rule, for text and ansi; its
+    // pixels may then be of any size (several a cell: see gridRequest).
+    std::optional<fineSettings> fine;
+    // For png: the text art drawn in the page's ink on its paper, each
+    // character a cell of this size, in this font file.
+    cellSize cells;
+    pageColours page;
+    std::string fontFile;
 };
 
 // Where a conversion's bytes go. A failure of open(), a write or commit() is
@@ -76,8 +86,20 @@ enum class conversionStatus {
     gridTooLarge, // more cells than the converters accept; nothing written
     outOfMemory,  // the scaled picture could not be made; nothing written
     outputFailed, // the output could not be opened, written or committed: see its describeFailure()
+    noFont,       // a picture was asked for, and no font was found to draw it; nothing written
+    unreadableFont, // the font file could not be read as a font; nothing written
+    pictureTooLarge, // the picture's side would be beyond maxPictureSide; nothing written
 };
 
 // Converts the working copy, request.columns x request.rows cells (a null
-// grid reads as black), into `target`.
+// grid reads as black), into `target`; in the fine style, the cells' area of
+// the pixels, whatever their size.
 [[nodiscard]] conversionStatus convertGrid(const pixelGrid& working, conversionRequest& request, outputTarget& target);
+
+// Writes art already made of styled cells into `target` in request.format:
+// its plain text (lines ended by CR LF, as the dialog's), its terminal
+// colours at request.colours, an HTML page of its characters on
+// request.page, or a picture of it (request.cells, request.fontFile). The
+// request's grid size, cutoffs and ramps take no part.
+[[nodiscard]] conversionStatus convertStyledArt(const styledArt& art, const conversionRequest& request,
+                                                outputTarget& target);

@@ -64,6 +64,14 @@ cutoffSet cutoffsFor(const commandRequest& request, const pixelLoad& loaded, con
     return *levels;
 }
 
+// The dialog style's art has no colours of its own: a picture of it takes
+// the page's.
+pageColours pageOf(bool dark)
+{
+    const cellColour black{0, 0, 0}, white{255, 255, 255};
+    return dark ? pageColours{white, black} : pageColours{black, white};
+}
+
 // Art for standard output, kept in memory until its picture's turn.
 class heldArtTarget : public outputTarget, private byteSink {
 public:
@@ -133,6 +141,11 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     gridRequest grid(sizes);
     grid.background = request.background;
     grid.frame = request.frame ? std::uint32_t(*request.frame - 1) : 0;
+    const bool fine = request.style == artStyle::fine;
+    if (fine) {
+        grid.samplesAcross = inkSubAcross;
+        grid.samplesDown = inkSubDown;
+    }
     const std::optional<pixelLoad> loaded = loadInput(loader, picture, grid);
     if (!loaded)
         return false;
@@ -144,11 +157,16 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
     conversionRequest job;
     job.rows = size.rows;
     job.columns = 2 * size.width;
-    job.cutoffs = cutoffsFor(request, *loaded, input);
+    job.cutoffs = fine ? request.cutoffs : cutoffsFor(request, *loaded, input);
+    if (fine)
+        job.fine = request.fine;
     job.light = request.light;
     job.dark = request.dark;
     job.format = request.format;
     job.colours = request.colours;
+    job.cells = request.cells;
+    job.page = pageOf(request.darkPage);
+    job.fontFile = request.fontFile;
     const std::unique_ptr<outputTarget> target = targetFor(input, to, held);
     if (to.header && held)
         held->header = true;

@@ -4,6 +4,7 @@
 
 #include "app/appSettings.h"
 #include "app/conversionPipeline.h"
+#include "core/fine/fineArt.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/conversionTypes.h"
 #include "loader/pixelLoader.h"
@@ -21,8 +22,13 @@ inline const wxString standardStream = "-";
 inline const wxString standardInputName = "standard input"; // in messages and headers
 inline const wxString standardInputFile = "stdin";          // its output's name in a folder
 
+// The dialog's rule, or the fine style (core/fine).
+enum class artStyle { dialog, fine };
+
 struct commandRequest {
     outputFormat format = outputFormat::text;
+    std::optional<artStyle> style; // none: fine on a terminal, else dialog
+    fineSettings fine;             // its ramp: only ramps given as options
     colourDepth colours = colourDepth::trueColour;
     std::optional<long> width;
     std::optional<long> height;
@@ -36,6 +42,9 @@ struct commandRequest {
     std::optional<backgroundColour> background; // transparent pixels laid over it; none: their stored colours
     std::optional<long> frame; // of an animation, from 1; none: the first, with a word when there are more
     std::uint64_t decoderMemory = 0; // each decoder's share of the memory available; 0: not known
+    cellSize cells;        // a png's cells
+    bool darkPage = false; // the art is for a dark page: a png is drawn in light ink on black
+    std::string fontFile;  // a png's font
 };
 
 // Where the art of each picture goes and how it is sized there.

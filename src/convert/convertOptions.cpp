@@ -47,14 +47,16 @@ const std::vector<optionGroup> optionGroups = {
     {wxTRANSLATE("Output:"), wxTRANSLATE("[output options]"), {
     {"o", "output", "<FILE|FOLDER|->",
      wxTRANSLATE("output file, folder or - for standard output (default); into a folder each picture keeps its name with "
-     ".txt, .ans or .html, and two pictures that would share an output name stop the run before anything is "
+     ".txt, .ans, .html or .png, and two pictures that would share an output name stop the run before anything is "
      "written")},
-    {"f", "format", "<text|ansi|html>",
-     wxTRANSLATE("output format: text, ansi (text in terminal colours) or html; default: from the output file's extension "
-     "(.txt, .ans, .html), else text")},
+    {"f", "format", "<text|ansi|html|png>",
+     wxTRANSLATE("output format: text, ansi (text in terminal colours), html or png (the art drawn as a picture); default: "
+     "from the output file's extension (.txt, .ans, .html, .png), else text")},
     {"", "colors", "<16|256|truecolor>",
      wxTRANSLATE("colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)")},
     {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
+    {"", "cell-size", "<WxH>",
+     wxTRANSLATE("the size in pixels of each character's cell in a png, from 1 to 512 a side (default 8x16)")},
     {"j", "jobs", "<N>",
      wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors; fewer when "
      "their decoders would not fit the memory available); output and messages still come in the order of the "
@@ -70,6 +72,18 @@ const std::vector<optionGroup> optionGroups = {
     {"", "columns", "<N>",
      wxTRANSLATE("width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
      "ramp (N/2 characters of the built-in ramps)")},
+    }},
+    {wxTRANSLATE("Style:"), wxTRANSLATE("[style options]"), {
+    {"", "style", "<fine|dialog>",
+     wxTRANSLATE("how cells become characters: fine (each cell's area averaged, characters by their measured ink and "
+     "shape, levels from the picture, so the cutoffs and --auto-levels do not apply) or dialog (the dialog's cutoffs "
+     "and ramps, byte for byte); default: fine for text and ansi on a terminal, dialog into files and pipes")},
+    {"", "symbols", "<ascii|blocks|braille|all>",
+     wxTRANSLATE("characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
+     "(default ascii); in ansi, the shapes that split a cell between two colours")},
+    {"", "dither", "<none|ordered|diffusion>",
+     wxTRANSLATE("fine style: spread each cell's leftover tone, by an ordered pattern or by error diffusion to the "
+     "next cells (default none)")},
     }},
     {wxTRANSLATE("Cutoffs:"), wxTRANSLATE("[cutoff options]"), {
     {"", "lower", "<0-256>", wxTRANSLATE("lower intensity cutoff (default 0)")},
@@ -120,11 +134,13 @@ const example examples[] = {
     {"tessarine-convert --page=dark photo.jpg", wxTRANSLATE("for a dark background, without asking the terminal")},
     {"tessarine-convert --auto-levels photo.jpg", wxTRANSLATE("cutoffs from the picture, shown on standard error")},
     {"tessarine-convert --format=ansi photo.jpg", wxTRANSLATE("in the picture's colours")},
+    {"tessarine-convert --style=fine -o a.txt a.jpg", wxTRANSLATE("the fine style into a file")},
+    {"tessarine-convert --symbols=blocks -f ansi a.jpg", wxTRANSLATE("two colours a cell in block shapes")},
     {"tessarine-convert -w 100 photo.jpg > photo.txt",
      wxTRANSLATE("100 characters wide (60 when no size or COLUMNS is given)")},
     {"tessarine-convert -H 20 photo.jpg", wxTRANSLATE("20 lines, width from the proportions")},
     {"tessarine-convert --columns=100 photo.jpg", wxTRANSLATE("at most 100 terminal columns wide")},
-    {"tessarine-convert -o page.html photo.jpg", wxTRANSLATE("an HTML page (the format follows .txt, .ans, .html)")},
+    {"tessarine-convert -o page.html photo.jpg", wxTRANSLATE("an HTML page (the format follows .txt, .ans, .html, .png)")},
     {"tessarine-convert --gradient=blocks photo.jpg", wxTRANSLATE("a preset ramp (see --list-gradients)")},
     {"cat photo.jpg | tessarine-convert -", wxTRANSLATE("the picture from a pipe")},
     {"tessarine-convert -o art/ *.png", wxTRANSLATE("many pictures into a folder")},

@@ -8,6 +8,7 @@
 #include "app/conversionPipeline.h"
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
+#include "core/fine/glyphSet.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/columnWidth.h"
@@ -36,12 +37,20 @@ namespace {
 constexpr long maxJobs = 256;
 
 const std::pair<const char*, outputFormat> formatNames[] = {
-    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}};
+    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}, {"png", outputFormat::png}};
 const std::pair<const char*, outputFormat> formatOfExtension[] = {
-    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html}};
+    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html},
+    {"png", outputFormat::png}};
 const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
+
+const std::pair<const char*, artStyle> styleNames[] = {{"fine", artStyle::fine}, {"dialog", artStyle::dialog}};
+const std::pair<const char*, symbolSet> symbolNames[] = {
+    {"ascii", symbolSet::ascii}, {"blocks", symbolSet::blocks}, {"braille", symbolSet::braille},
+    {"all", symbolSet::all}};
+const std::pair<const char*, ditherMode> ditherNames[] = {
+    {"none", ditherMode::none}, {"ordered", ditherMode::ordered}, {"diffusion", ditherMode::diffusion}};
 
 const std::pair<const char*, pageChoice> pageNames[] = {
     {"dark", pageChoice::dark}, {"light", pageChoice::light}, {"auto", pageChoice::ask}};
@@ -127,11 +136,31 @@ bool readFormat(wxCmdLineParser& parser, commandRequest& request)
     wxString text;
     if (parser.Found("format", &text))
         // TRANSLATORS: the values are typed as they are; only the words between them are translated.
-        return readNamed(text, "format", _("text, ansi or html"), formatNames, request.format);
+        return readNamed(text, "format", _("text, ansi, html or png"), formatNames, request.format);
     if (request.output == standardStream || namesFolder(request.output))
         return true;
     request.format = valueNamed(wxFileName(request.output).GetExt(), formatOfExtension).value_or(outputFormat::text);
     return true;
+}
+
+// --style, --symbols and --dither.
+bool readFineStyle(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (parser.Found("style", &text)) {
+        artStyle style = artStyle::dialog;
+        // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+        if (!readNamed(text, "style", _("fine or dialog"), styleNames, style))
+            return false;
+        request.style = style;
+    }
+    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+    if (parser.Found("symbols", &text) && !readNamed(text, "symbols", _("ascii, blocks, braille or all"),
+                                                     symbolNames, request.fine.shapes))
+        return false;
+    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+    return !parser.Found("dither", &text) ||
+           readNamed(text, "dither", _("none, ordered or diffusion"), ditherNames, request.fine.dither);
 }
 
 // --gradient names a file, else a preset.
@@ -182,6 +211,14 @@ bool chooseRamps(wxCmdLineParser& parser, commandRequest& request)
         return false;
     request.light = splitRamp(utf8Of(light.text));
     request.dark = splitRamp(utf8Of(dark.text));
+    if (parser.Found("gradient") || parser.Found("light") || parser.Found("dark")) {
+        request.fine.ramp = glyphsOf(request.light);
+        const std::vector<char32_t> dark32 = glyphsOf(request.dark);
+        request.fine.ramp.insert(request.fine.ramp.end(), dark32.begin(), dark32.end());
+        request.fine.rampOnly = !parser.Found("symbols");
+        if (rampByInk(request.fine.ramp).empty() && parser.Found("style"))
+            wxLogWarning(_("The fine style knows the ink of none of the ramps' characters; it takes its own."));
+    }
     for (const auto& [name, ramp] : {std::pair{"light", &request.light}, std::pair{"dark", &request.dark}})
         if (ramp->size() > maxRampCharacters) {
             wxLogError(_("The %s ramp has %zu characters; a ramp has at most %zu, as in the dialog."), name,
@@ -252,14 +289,16 @@ bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
     return true;
 }
 
-// The processors this machine has: the pictures converted at once unless
-// --jobs says.
-long processorCount()
+} // namespace
+
+long processorsAvailable()
 {
     if (const unsigned counted = std::thread::hardware_concurrency(); counted > 0)
         return std::min<long>(counted, maxJobs);
     return std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, maxJobs);
 }
+
+namespace {
 
 // "#rrggbb", or a name of a plain colour.
 std::optional<backgroundColour> colourNamed(const wxString& text)
@@ -276,6 +315,24 @@ std::optional<backgroundColour> colourNamed(const wxString& text)
     return backgroundColour{std::uint8_t(value >> 16), std::uint8_t(value >> 8 & 0xFF), std::uint8_t(value & 0xFF)};
 }
 
+// --cell-size=WxH, each side from 1 to maxCellSide pixels.
+bool readCellSize(wxCmdLineParser& parser, commandRequest& request)
+{
+    wxString text;
+    if (!parser.Found("cell-size", &text))
+        return true;
+    long width = 0, height = 0;
+    const wxString widthText = text.BeforeFirst('x'), heightText = text.AfterFirst('x');
+    if (!text.Contains("x") || !widthText.ToCLong(&width) || !heightText.ToCLong(&height) || width < 1 ||
+        height < 1 || width > maxCellSide || height > maxCellSide) {
+        wxLogError(_("--cell-size needs a width and a height in pixels from 1 to %d, as 8x16, not '%s'."),
+                   maxCellSide, readableName(text));
+        return false;
+    }
+    request.cells = cellSize{int(width), int(height)};
+    return true;
+}
+
 bool readBackground(wxCmdLineParser& parser, commandRequest& request)
 {
     wxString text;
@@ -288,6 +345,17 @@ bool readBackground(wxCmdLineParser& parser, commandRequest& request)
 }
 
 } // namespace
+
+std::vector<char32_t> glyphsOf(const rampText& ramp)
+{
+    std::vector<char32_t> glyphs;
+    for (const std::string& character : ramp) {
+        const wxString text = wxString::FromUTF8(character.data(), character.size());
+        if (text.length() == 1)
+            glyphs.push_back(char32_t(text[0].GetValue()));
+    }
+    return glyphs;
+}
 
 bool namesFolder(const wxString& output)
 {
@@ -347,7 +415,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     parser.Found("output", &request.output);
     if (!readFormat(parser, request) || !readColours(parser, request) || !readSize(parser, "width", request.width) ||
         !readSize(parser, "height", request.height) || !readCutoffs(parser, request) ||
-        !readBackground(parser, request))
+        !readBackground(parser, request) || !readCellSize(parser, request) || !readFineStyle(parser, request))
         return false;
     long maxPixels = long(request.maxPixels);
     if (!readOption(parser, "max-pixels", 1, 1L << 40, maxPixels))
@@ -358,7 +426,7 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
         if (!readOption(parser, "frame", 1, 1L << 31, *request.frame))
             return false;
     }
-    request.jobs = processorCount();
+    request.jobs = processorsAvailable();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;
     return chooseRamps(parser, request) &&

@@ -9,6 +9,8 @@
 #include <wx/cmdline.h>
 #include <wx/string.h>
 
+#include <vector>
+
 // The background the art is shown on, or the terminal's to ask.
 enum class pageChoice { dark, light, ask };
 
@@ -24,6 +26,14 @@ struct chosenRamp {
 // The background the art is for: given by --page or --invert, else for the
 // ramps as given when a ramp option chose them, else the terminal's to ask.
 [[nodiscard]] bool readPage(wxCmdLineParser& parser, pageChoice& page);
+
+// A ramp's characters as code points, for the fine style, which orders them
+// by ink itself; a malformed byte is left out.
+std::vector<char32_t> glyphsOf(const rampText& ramp);
+
+// The processors this machine has: the pictures converted at once unless
+// --jobs says.
+long processorsAvailable();
 
 // Whether the output names a folder: one that exists, or a name ending in '/'.
 bool namesFolder(const wxString& output);

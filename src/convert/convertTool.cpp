@@ -11,6 +11,8 @@
 #include "convert/convertJob.h"
 #include "convert/convertOptions.h"
 #include "convert/convertRequest.h"
+#include "core/fine/fineArt.h"
+#include "core/fine/styledText.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
@@ -55,10 +57,28 @@ const char* extensionOf(outputFormat format)
         return "html";
     case outputFormat::ansi:
         return "ans";
+    case outputFormat::png:
+        return "png";
     case outputFormat::text:
         break;
     }
     return "txt";
+}
+
+// A picture is not for a terminal, nor one of several in a stream, and the
+// font it is drawn in is found once for all of them.
+bool choosePictureFont(commandRequest& request, bool toTerminal, bool severalToStandardOutput)
+{
+    if (toTerminal) {
+        wxLogError(_("A PNG picture is not shown on a terminal; give a file with -o or send it into a pipe."));
+        return false;
+    }
+    if (severalToStandardOutput) {
+        wxLogError(_("Several PNG pictures make no one picture on standard output; give a folder with -o."));
+        return false;
+    }
+    request.fontFile = defaultArtFont();
+    return true;
 }
 
 // Of `wanted` pictures at once, as many as the memory available holds
@@ -235,20 +255,23 @@ backgroundShade terminalShade(backgroundQuery& question)
     return shadeOfColourVariable(std::getenv("COLORFGBG")).value_or(backgroundShade::light);
 }
 
-// A line of each preset's art of a left-to-right ramp from black to white.
-std::string sampleLine(rampText light, rampText dark, bool inverted)
+// A line of each preset's art of a left-to-right ramp from black to white,
+// in the fine style: the preset's characters by their ink.
+std::string sampleLine(const rampText& light, const rampText& dark, bool inverted)
 {
     constexpr int cells = 48;
     std::vector<unsigned char> pixels;
     for (int x = 0; x < cells; ++x)
         pixels.insert(pixels.end(), 3, static_cast<unsigned char>(x * 255 / (cells - 1)));
-    if (inverted)
-        invertRamps(light, dark);
-    cutoffSet cutoffs;
+    fineSettings settings;
+    settings.lightPage = !inverted;
+    settings.ramp = glyphsOf(light);
+    const std::vector<char32_t> darkGlyphs = glyphsOf(dark);
+    settings.ramp.insert(settings.ramp.end(), darkGlyphs.begin(), darkGlyphs.end());
     stringSink line;
     // A string takes every byte: the writer cannot fail here.
-    (void)writeTextArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, cutoffs, light, dark, line);
-    return line.bytes.substr(0, line.bytes.find("\r\n"));
+    (void)writeStyledText(makeFineArt(pixelGrid{cells, 1, pixels.data()}, cells, 1, settings), "\n", line);
+    return line.bytes.substr(0, line.bytes.find('\n'));
 }
 
 int listGradients(bool inverted)
@@ -324,18 +347,31 @@ int run(int argc, char** argv)
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
+    if (request.format == outputFormat::png &&
+        !choosePictureFont(request, screen.has_value(), several && toStandardOutput))
+        return exitUsage;
     backgroundQuery question(STDIN_FILENO, STDOUT_FILENO, routeFor(std::getenv("TMUX")));
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
         sameTerminal(STDIN_FILENO, STDOUT_FILENO))
         page = terminalShade(question) == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
+    // A page or a picture is the dialog's unless asked: only text on a
+    // terminal defaults to the fine style.
+    const bool textOnTerminal = screen && (request.format == outputFormat::text || request.format == outputFormat::ansi);
+    if (!request.style)
+        request.style = textOnTerminal ? artStyle::fine : artStyle::dialog;
+    request.fine.lightPage = page != pageChoice::dark;
+    request.darkPage = page == pageChoice::dark;
     destination to;
-    to.terminal = areaToFit(screen, cellColumns(request.light, request.dark));
+    // The fine style draws only the font table's glyphs, one column each.
+    to.terminal = areaToFit(screen, request.style == artStyle::fine ? 1 : cellColumns(request.light, request.dark));
     to.header = several && toStandardOutput;
     std::vector<pictureJob> jobs = jobsOf(inputs, request, intoFolder, to);
     const bool progress = several && intoFolder && isatty(STDERR_FILENO);
     const std::size_t workers = workersThatFit(std::min(std::size_t(request.jobs), inputs.size()), request);
+    // The processors left to each picture make its fine-style rows at once.
+    request.fine.threads = unsigned(std::max<long>(1, processorsAvailable() / long(workers)));
     const int failures = workers > 1 ? convertAtOnce(jobs, request, progress, workers)
                                      : convertInOrder(std::move(jobs), request, progress);
     question.swallowLateAnswer();

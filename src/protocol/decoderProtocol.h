@@ -44,7 +44,8 @@ struct request {
     std::uint8_t hasHeight;
     std::uint8_t hasTerminal;
     std::uint32_t cpuSeconds; // processor time for this picture; 0: no limit
-    std::uint32_t unused;
+    std::uint16_t samplesAcross; // of each cell, for a grid (gridRequest)
+    std::uint16_t samplesDown;
     std::int64_t width;
     std::int64_t height;
     std::int64_t terminalColumns;
@@ -107,6 +108,8 @@ inline void putGrid(request& asked, const gridRequest& wanted)
     asked.gridColumns = std::uint32_t(wanted.columns);
     asked.gridRows = std::uint32_t(wanted.rows);
     asked.frame = wanted.frame;
+    asked.samplesAcross = wanted.samplesAcross;
+    asked.samplesDown = wanted.samplesDown;
     if (wanted.background) {
         asked.hasBackground = 1;
         asked.background[0] = wanted.background->red;
@@ -134,6 +137,8 @@ inline gridRequest gridRequestOf(const request& asked)
     wanted.columns = long(asked.gridColumns);
     wanted.rows = long(asked.gridRows);
     wanted.frame = asked.frame;
+    wanted.samplesAcross = asked.samplesAcross;
+    wanted.samplesDown = asked.samplesDown;
     if (asked.hasBackground)
         wanted.background = backgroundColour{asked.background[0], asked.background[1], asked.background[2]};
     if (!asked.sized)

@@ -37,9 +37,17 @@ void drawCells(wxDC& dc, const artGrid& art, const artLook& look, const cellMetr
     const std::size_t firstColumn = std::size_t(std::max(0, area.GetLeft() / cell.width - 1));
     const std::size_t endColumn = std::size_t(std::max(0, area.GetRight() / cell.width + 1));
     std::uint32_t inkNow = 0xFFFFFFFFu;
+    dc.SetPen(*wxTRANSPARENT_PEN);
     for (std::size_t row = firstRow; row < endRow; ++row) {
         const artCell* cells = art.line(row);
         const std::size_t end = std::min(endColumn, art.width(row));
+        // The backgrounds of a line first: a wide character reaches into
+        // the next cell, whose background must not cover it.
+        for (std::size_t column = firstColumn; column < end; ++column)
+            if (cells[column].paper != defaultPaper) {
+                dc.SetBrush(wxBrush(colourOf(cells[column].paper)));
+                dc.DrawRectangle(int(column) * cell.width, int(row) * cell.height, cell.width, cell.height);
+            }
         for (std::size_t column = firstColumn; column < end; ++column) {
             const artCell& c = cells[column];
             if (c.character == 0 || c.character == U' ')

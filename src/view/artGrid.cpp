@@ -6,7 +6,9 @@
 #include "core/text/utf8Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -19,21 +21,6 @@ constexpr std::array<std::pair<char32_t, char32_t>, 17> wideRanges = {{
     {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
     {0x30000, 0x3FFFD}, {0x1F680, 0x1F6FF},
 }};
-
-char32_t decodeSequence(std::string_view bytes, std::size_t at, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(bytes[at + i])); };
-    switch (length) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
 
 // Control characters text art may hold; any other makes the file binary.
 bool allowedControl(unsigned char byte)
@@ -53,31 +40,61 @@ std::vector<int> numbersOf(std::string_view parameters)
     return numbers;
 }
 
-// The colour after the SGR parameters; codes that set no foreground colour
-// (bold, background, ...) leave it as it was.
-std::uint32_t colourAfter(std::string_view parameters, std::uint32_t colour)
+// A cell's two colours as the escapes so far leave them.
+struct cellColours {
+    std::uint32_t ink = defaultInk;
+    std::uint32_t paper = defaultPaper;
+};
+
+// The colour an extended colour code (38 or 48) sets: 5;n from the palette,
+// 2;r;g;b directly; `i` is moved past what it read. Nothing for a form it
+// does not know, which is skipped as far as it can tell.
+std::optional<std::uint32_t> extendedColour(const std::vector<int>& codes, std::size_t& i)
+{
+    if (i + 2 < codes.size() && codes[i + 1] == 5) {
+        i += 2;
+        return paletteShade(std::clamp(codes[i], 0, 255));
+    }
+    if (i + 4 < codes.size() && codes[i + 1] == 2) {
+        const auto channel = [&](std::size_t at) { return std::uint32_t(std::clamp(codes[at], 0, 255)); };
+        const std::uint32_t colour = channel(i + 2) << 16 | channel(i + 3) << 8 | channel(i + 4);
+        i += 4;
+        return colour;
+    }
+    if (i + 1 < codes.size())
+        i += codes[i + 1] == 5 ? 2 : codes[i + 1] == 2 ? 4 : 1;
+    return std::nullopt;
+}
+
+// The colours after the SGR parameters; codes that set no colour (bold,
+// underline colour, ...) leave them as they were.
+cellColours coloursAfter(std::string_view parameters, cellColours colours)
 {
     const std::vector<int> codes = numbersOf(parameters);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const int code = codes[i];
-        if (code == 0 || code == 39)
-            colour = defaultInk;
+        if (code == 0)
+            colours = cellColours{};
+        else if (code == 39)
+            colours.ink = defaultInk;
+        else if (code == 49)
+            colours.paper = defaultPaper;
         else if (code >= 30 && code <= 37)
-            colour = paletteShade(code - 30);
+            colours.ink = paletteShade(code - 30);
         else if (code >= 90 && code <= 97)
-            colour = paletteShade(code - 90 + 8);
-        else if (code == 38 && i + 2 < codes.size() && codes[i + 1] == 5) {
-            colour = paletteShade(std::clamp(codes[i + 2], 0, 255));
-            i += 2;
-        } else if (code == 38 && i + 4 < codes.size() && codes[i + 1] == 2) {
-            const auto channel = [&](std::size_t at) { return std::uint32_t(std::clamp(codes[at], 0, 255)); };
-            colour = channel(i + 2) << 16 | channel(i + 3) << 8 | channel(i + 4);
-            i += 4;
-        } else if ((code == 48 || code == 58) && i + 1 < codes.size()) {
-            i += codes[i + 1] == 5 ? 2 : codes[i + 1] == 2 ? 4 : 1; // a background's or underline's colour
-        }
+            colours.ink = paletteShade(code - 90 + 8);
+        else if (code >= 40 && code <= 47)
+            colours.paper = paletteShade(code - 40);
+        else if (code >= 100 && code <= 107)
+            colours.paper = paletteShade(code - 100 + 8);
+        else if (code == 38)
+            colours.ink = extendedColour(codes, i).value_or(colours.ink);
+        else if (code == 48)
+            colours.paper = extendedColour(codes, i).value_or(colours.paper);
+        else if (code == 58)
+            (void)extendedColour(codes, i); // an underline's colour, not shown
     }
-    return colour;
+    return colours;
 }
 
 class artReader {
@@ -99,8 +116,8 @@ public:
                 at = control(bytes, at);
             } else {
                 std::size_t length = utf8SequenceLength(bytes, at);
-                const char32_t character = length == 0 ? U'\uFFFD' : decodeSequence(bytes, at, length);
-                put(character, colour);
+                const char32_t character = length == 0 ? U'\uFFFD' : decodeUtf8Sequence(bytes, at, length);
+                put(character);
                 at += std::max<std::size_t>(length, 1);
             }
             if (overfull())
@@ -122,7 +139,7 @@ private:
             break;
         case '\t':
             do
-                put(U' ', colour);
+                put(U' ');
             while ((grid.cells.size() - grid.lineStart.back()) % 8 != 0);
             break;
         case 0x1b:
@@ -150,8 +167,8 @@ private:
         if (end >= bytes.size())
             return end;
         if (bytes[end] == 'm') {
-            colour = colourAfter(bytes.substr(at + 2, end - at - 2), colour);
-            grid.coloured = grid.coloured || colour != defaultInk;
+            colours = coloursAfter(bytes.substr(at + 2, end - at - 2), colours);
+            grid.coloured = grid.coloured || colours.ink != defaultInk || colours.paper != defaultPaper;
         }
         return end + 1;
     }
@@ -169,11 +186,11 @@ private:
         return bytes.size();
     }
 
-    void put(char32_t character, std::uint32_t cellColour)
+    void put(char32_t character)
     {
-        grid.cells.push_back(artCell{character, cellColour});
+        grid.cells.push_back(artCell{character, colours.ink, colours.paper});
         if (cellWidthOf(character) == 2)
-            grid.cells.push_back(artCell{0, cellColour});
+            grid.cells.push_back(artCell{0, colours.ink, colours.paper});
     }
 
     void endLine()
@@ -187,47 +204,8 @@ private:
 
     artGrid& grid;
     std::size_t limit;
-    std::uint32_t colour = defaultInk;
+    cellColours colours;
 };
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-void appendHtmlCharacter(std::string& out, char32_t c)
-{
-    switch (c) {
-    case U'<':
-        out += "&lt;";
-        break;
-    case U'>':
-        out += "&gt;";
-        break;
-    case U'&':
-        out += "&amp;";
-        break;
-    case U'"':
-        out += "&quot;";
-        break;
-    default:
-        appendUtf8(out, c);
-    }
-}
 
 std::string cssColour(std::uint32_t colour)
 {
@@ -236,7 +214,29 @@ std::string cssColour(std::uint32_t colour)
     return text;
 }
 
+std::string spanStyle(std::uint32_t colour, std::uint32_t paper)
+{
+    std::string style;
+    if (colour != defaultInk)
+        style = "color: " + cssColour(colour);
+    if (paper != defaultPaper)
+        style += (style.empty() ? "" : "; ") + std::string("background-color: ") + cssColour(paper);
+    return style;
+}
+
 } // namespace
+
+bool madeForDarkPage(std::string_view fileName, const artGrid& grid)
+{
+    constexpr std::string_view terminalExtension = ".ans";
+    if (grid.coloured)
+        return true;
+    if (fileName.size() < terminalExtension.size())
+        return false;
+    const std::string_view end = fileName.substr(fileName.size() - terminalExtension.size());
+    return std::equal(end.begin(), end.end(), terminalExtension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 int cellWidthOf(char32_t character)
 {
@@ -278,11 +278,11 @@ std::string htmlOf(const artGrid& grid, std::uint32_t ink, std::uint32_t page)
         const artCell* cells = grid.line(row);
         std::size_t column = 0;
         while (column < grid.width(row)) {
-            const std::uint32_t colour = cells[column].colour;
-            const bool own = colour != defaultInk;
+            const std::uint32_t colour = cells[column].colour, paper = cells[column].paper;
+            const bool own = colour != defaultInk || paper != defaultPaper;
             if (own)
-                html += "<span style=\"color: " + cssColour(colour) + "\">";
-            for (; column < grid.width(row) && cells[column].colour == colour; ++column)
+                html += "<span style=\"" + spanStyle(colour, paper) + "\">";
+            for (; column < grid.width(row) && cells[column].colour == colour && cells[column].paper == paper; ++column)
                 if (cells[column].character != 0)
                     appendHtmlCharacter(html, cells[column].character);
             if (own)

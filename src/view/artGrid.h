@@ -1,7 +1,7 @@
 // Text art read into a grid of cells, as the viewer shows it: one character
-// per cell (an East Asian wide character takes two), each with its colour
-// from the ANSI escapes of an .ans file. No toolkit: the parsing is tested
-// without a display.
+// per cell (an East Asian wide character takes two), each with its colour and
+// background from the ANSI escapes of an .ans file. No toolkit: the parsing is
+// tested without a display.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +10,22 @@
 #include <string_view>
 #include <vector>
 
-// A cell's colour: 0xRRGGBB, or defaultInk for the page's own text colour.
+// A cell's colour: 0xRRGGBB, or defaultInk for the page's own text colour;
+// its background 0xRRGGBB, or defaultPaper for the page itself.
 constexpr std::uint32_t defaultInk = 0xFF000000u;
+constexpr std::uint32_t defaultPaper = 0xFF000000u;
 
 struct artCell {
     char32_t character = U' '; // 0: the right half of the wide character before it
     std::uint32_t colour = defaultInk;
+    std::uint32_t paper = defaultPaper;
 };
 
 struct artGrid {
     std::vector<artCell> cells;         // the lines one after the other
     std::vector<std::size_t> lineStart; // where each line begins in `cells`; one more entry ends the last
     std::size_t columns = 0;            // cells of the longest line
-    bool coloured = false;              // some cell has a colour of its own
+    bool coloured = false;              // some cell has a colour or a background of its own
     bool crlf = false;                  // the first line end was CR LF
 
     std::size_t rows() const { return lineStart.empty() ? 0 : lineStart.size() - 1; }
@@ -50,12 +53,19 @@ enum class artStatus {
 // Reads UTF-8 text with LF or CR LF line ends (a last line without an end
 // still counts; a final line end adds no empty line). ESC [ ... m sets the
 // colour of the following cells (codes 30-37, 90-97, 38;5;n and 38;2;r;g;b;
-// 0 and 39 go back to the page's ink); other escape sequences are skipped,
-// and so are the strings of ESC ], ESC P, ESC X, ESC ^ and ESC _ (a window
-// title, say) up to BEL or ESC \, as terminals and script(1) write them.
+// 39 goes back to the page's ink) and their background (40-47, 100-107,
+// 48;5;n and 48;2;r;g;b; 49 goes back to the page); 0 resets both. Other
+// escape sequences are skipped, and so are the strings of ESC ], ESC P,
+// ESC X, ESC ^ and ESC _ (a window title, say) up to BEL or ESC \, as
+// terminals and script(1) write them.
 // A tab moves to the next multiple of 8 cells; a malformed byte shows as
 // U+FFFD. More than `cellLimit` cells, line ends included, is too large.
 artStatus parseArt(std::string_view bytes, artGrid& grid, std::size_t cellLimit = maxArtCells);
+
+// Whether the art is first shown on a dark page: terminal art (a name ending
+// in .ans, in any case) and art with colours of its own are made for a
+// terminal's dark background, whatever colours they hold.
+bool madeForDarkPage(std::string_view fileName, const artGrid& grid);
 
 // How many cells the character takes: 2 for East Asian wide and full-width
 // characters (and the emoji that terminals show wide), else 1.

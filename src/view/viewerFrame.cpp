@@ -185,7 +185,7 @@ bool viewerFrame::load(wxString& message)
     }
     const bool firstLoad = grid.lineStart.empty();
     grid = std::move(parsed);
-    if (firstLoad && grid.coloured) // colour art is made for a terminal's dark background
+    if (firstLoad && madeForDarkPage(fileNameBytes(path), grid))
         setDarkPage(true);
     // A blank window would look like art that failed to draw.
     area->setNote(grid.columns == 0 ? _("This file is empty.") : wxString());

@@ -412,7 +412,7 @@ import sys, unicodedata
 lines = open(sys.argv[1], encoding="utf-8").read().replace("\r", "").split("\n")
 print(max(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line) for line in lines))' "$1"; }
 cjk=(--light=漢字かな --dark=日本語)
-expect_exit 0 "wide ramp on a terminal" "${pty[@]}" 80 24 env -u COLUMNS "$tool" "${cjk[@]}" landscape.png
+expect_exit 0 "wide ramp on a terminal" "${pty[@]}" 80 24 env -u COLUMNS "$tool" --style=dialog "${cjk[@]}" landscape.png
 [ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp on a terminal: $(widest_line "$work/stdout") columns"
 expect_exit 0 "wide ramp in 81 columns" env COLUMNS=81 "$tool" "${cjk[@]}" landscape.png
 [ "$(widest_line "$work/stdout")" = 80 ] || fail "wide ramp with COLUMNS=81: $(widest_line "$work/stdout") columns"
@@ -431,7 +431,8 @@ done
 
 # The terminal's background: asked when the art goes to the terminal that
 # standard input is; dense characters for the bright pixel on a dark one.
-# Rows: the terminal's answer, options, the art of black and white.
+# Rows: the terminal's answer, options, the art of black and white in the
+# dialog's style.
 dark='\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?62;22c'
 light='\x1b]11;rgb:ffff/ffff/ffff\a\x1b[?62;22c'
 backgrounds=("$dark|| #" "$light||# " '\x1b]11;rgb:1e/1e/1e\a\x1b[?62c|| #' '\x1b[?62c||# ' "||# "
@@ -440,7 +441,8 @@ backgrounds=("$dark|| #" "$light||# " '\x1b]11;rgb:1e/1e/1e\a\x1b[?62c|| #' '\x1
 for row in "${backgrounds[@]}"; do
   IFS='|' read -r answer options want <<<"$row"
   # shellcheck disable=SC2086
-  expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" $options -w 1 -H 1 bw.png
+  expect_exit 0 "background $answer $options" "${pty[@]}" --answer="$answer" 80 24 "$tool" --style=dialog $options \
+    -w 1 -H 1 bw.png
   [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
     fail "background $answer $options: '$(cat -v "$work/stdout")', expected '$want'"
 done
@@ -460,6 +462,9 @@ for row in "${through[@]}"; do
 done
 expect_exit 0 "html asks nothing" "${pty[@]}" --answer="$dark" 80 24 "$tool" --format=html -w 1 -H 1 bw.png
 grep -q "rgb(0,0,0)\|RGB(0,0,0)" "$work/stdout" && ! grep -q $'\x1b]11' "$work/stdout" || fail "html on a terminal: $(cat -v "$work/stdout")"
+expect_exit 2 "no png onto a terminal" "${pty[@]}" --tty-stdin 80 24 "$tool" --format=png -w 1 -H 1 bw.png
+grep -q "not shown on a terminal" "$work/stderr" && [ ! -s "$work/stdout" ] ||
+  fail "png on a terminal: $(cat -v "$work/stdout" "$work/stderr")"
 expect_exit 2 "--invert against --page=light" "$tool" --invert --page=light bw.png
 expect_exit 2 "an unknown page" "$tool" --page=grey bw.png
 grep -q -- "--page is dark, light or auto, not 'grey'" "$work/stderr" || fail "--page=grey: $(cat "$work/stderr")"
@@ -482,7 +487,7 @@ grep -q -- "--colors is 16, 256 or truecolor" "$work/stderr" || fail "--colors=8
 
 # The format follows the output file's extension unless --format says.
 formats=("page.html||<html>" "page.HTM||<html>" "art.ans||ESC" "art.txt||&&" "art.out||&&" "page.html|--format=text|&&"
-         "art.txt|--format=ansi|ESC")
+         "art.txt|--format=ansi|ESC" "art.PNG||"$'\x89'"PNG")
 for row in "${formats[@]}"; do
   IFS='|' read -r output options want <<<"$row"
   # shellcheck disable=SC2086
@@ -491,6 +496,31 @@ for row in "${formats[@]}"; do
   [ "${got#"$want"}" != "$got" ] || fail "output $output $options begins '$got', not '$want'"
   rm -f "$output"
 done
+# A picture of the text: its size from the grid and the cells, the page's
+# colours, and never onto a terminal.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
+expect_exit 0 "png by its extension" "$tool" -w 2 -H 1 -o art.png bw.png
+[ "$(head -c 4 art.png | tail -c 3)" = PNG ] && [ "$(png_size art.png)" = 32x16 ] || fail "png: $(png_size art.png)"
+expect_exit 0 "png with --cell-size" "$tool" -w 2 -H 3 --cell-size=5x7 --format=png -o art.out bw.png
+[ "$(png_size art.out)" = 20x21 ] || fail "png --cell-size=5x7: $(png_size art.out)"
+# Black gives '#' and white a blank on a light page, the other way round on
+# a dark one: the mean of each half, 0 black to 1 white.
+halves() { convert "$1" -crop 2x1@ +repage -format '%[fx:mean>0.99?1:mean<0.01?0:0.5] ' info:; }
+[ "$(halves art.png)" = "0.5 1 " ] || fail "png on a light page: $(halves art.png)"
+expect_exit 0 "png on a dark page" "$tool" --page=dark -w 2 -H 1 -o dark.png bw.png
+[ "$(halves dark.png)" = "0 0.5 " ] || fail "png on a dark page: $(halves dark.png)"
+for size in 0x16 8 8x 8x513 axb; do
+  expect_exit 2 "--cell-size=$size" "$tool" --cell-size="$size" -o refused.png red.png
+  grep -q -- "--cell-size needs" "$work/stderr" && [ ! -e refused.png ] || fail "--cell-size=$size: $(cat "$work/stderr")"
+done
+expect_exit 1 "a png too large" "$tool" -w 4200 -H 1 -o huge.png red.png
+grep -q "more than 65535 pixels on a side" "$work/stderr" && [ ! -e huge.png ] || fail "a png too large: $(cat "$work/stderr")"
+expect_exit 1 "a png to a full disk" "$tool" -o /dev/full -f png red.png
+expect_exit 2 "several pngs to standard output" "$tool" -f png red.png bw.png
+grep -q "give a folder with -o" "$work/stderr" && [ ! -s "$work/stdout" ] || fail "several pngs: $(cat "$work/stderr")"
+mkdir pictures
+expect_exit 0 "several pngs into a folder" "$tool" -f png -o pictures red.png bw.png
+[ -s pictures/red.png ] && [ -s pictures/bw.png ] || fail "pngs into a folder: $(ls pictures)"
 mkdir coloured
 expect_exit 0 "ansi into a folder" "$tool" --format=ansi -w 1 -H 1 -o coloured bw.png red.png
 [ -f coloured/bw.ans ] && [ -f coloured/red.ans ] || fail "ansi into a folder: $(ls coloured)"
@@ -645,10 +675,14 @@ cp "$source_root/docs/sample.png" readme/docs/
 convert readme/docs/sample.png readme/photo.jpg
 cp bw.png readme/a.png; cp red.png readme/b.png
 section="$(awk '/^## On the command line/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme")"
-shown="$(sed -n '/^    \$ /,/^$/p' <<<"$section" | sed -e '/^$/d' -e 's/^    //')"
-command="$(head -n 1 <<<"$shown")"
-(cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "${command#\$ }" </dev/null | tr -d '\r') > readme.out
-[ "$(cat readme.out)" = "$(tail -n +2 <<<"$shown")" ] || fail "the README's sample output is not the real one: $(cat readme.out)"
+samples=0
+while IFS= read -r -d '' shown; do
+  command="$(head -n 1 <<<"$shown")"
+  (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "${command#\$ }" </dev/null | tr -d '\r') > readme.out
+  [ "$(cat readme.out)" = "$(tail -n +2 <<<"$shown")" ] || fail "the README's sample of '$command' is not the real one: $(cat readme.out)"
+  samples=$((samples + 1))
+done < <(awk '/^    \$ / { inside = 1 } inside && /^$/ { inside = 0; printf "%c", 0 } inside { print substr($0, 5) }' <<<"$section")
+[ "$samples" -ge 2 ] || fail "the README shows $samples samples of the two styles"
 while IFS= read -r example; do
   (cd readme && PATH="$(dirname "$tool"):$PATH" bash -c "set -o pipefail; $example" </dev/null >/dev/null 2>"$work/stderr") ||
     fail "README example fails: $example: $(cat "$work/stderr")"
@@ -683,6 +717,41 @@ while IFS= read -r picture; do
   [ -s "${picture%.jpg}.txt" ] && cmp -s "${picture%.jpg}.txt" "$work/one.txt" ||
     fail "parallel: the art of '$picture' differs from a run of its own"
 done < <(find tree -name '*.jpg' ! -name broken.jpg)
+
+# The fine style: chosen by --style, never the default into a file or pipe;
+# a drawing on white keeps its paper blank; in ansi two colours a cell.
+convert -size 64x32 xc:white -fill black -draw "rectangle 24,4 40,28" drawing.png
+expect_exit 0 "the default style into a pipe" "$tool" -w 16 drawing.png
+mv "$work/stdout" "$work/defaultStyle"
+expect_exit 0 "--style=dialog" "$tool" --style=dialog -w 16 drawing.png
+cmp -s "$work/stdout" "$work/defaultStyle" || fail "--style=dialog differs from the default into a pipe"
+expect_exit 0 "--style=fine" "$tool" --style=fine -w 16 drawing.png
+python3 - "$work/stdout" <<'PY' || fail "--style=fine on a drawing: $(cat -A "$work/stdout")"
+import sys
+lines = open(sys.argv[1], "rb").read().decode("utf-8").split("\n")
+art, end = lines[:-1], lines[-1]
+ok = end == "" and len(art) == 8 and all(len(line) == 32 for line in art)
+ok = ok and all(line[:8].strip() == "" and line[-8:].strip() == "" for line in art)  # the paper
+ok = ok and all(line[14:18].strip() != "" for line in art[1:-1])                     # the square
+sys.exit(not ok)
+PY
+for symbols in ascii blocks braille all; do
+  for dither in none ordered diffusion; do
+    expect_exit 0 "--symbols=$symbols --dither=$dither" "$tool" --style=fine --symbols="$symbols" --dither="$dither" \
+      -w 16 drawing.png
+    [ "$(wc -l < "$work/stdout")" -eq 8 ] || fail "--symbols=$symbols --dither=$dither: $(cat "$work/stdout")"
+  done
+done
+expect_exit 0 "--style=fine in ansi" "$tool" --style=fine --format=ansi --colors=truecolor --symbols=blocks -w 16 \
+  drawing.png
+grep -q $'\x1b\\[48;2;255;255;255m' "$work/stdout" || fail "--style=fine in ansi sets no paper colour: $(cat -v "$work/stdout")"
+[ "$(grep -c $'\x1b\\[0m$' "$work/stdout")" -eq 8 ] || fail "--style=fine in ansi: lines not reset: $(cat -v "$work/stdout")"
+expect_exit 0 "--style=fine --gradient" "$tool" --style=fine --light=" .:" --dark="#+" -w 16 drawing.png
+[ -z "$(tr -d ' .:#+\n' < "$work/stdout")" ] || fail "--style=fine left its ramp: $(cat "$work/stdout")"
+for refused in --style=pretty --symbols=emoji --dither=some; do
+  expect_exit 2 "$refused" "$tool" "$refused" drawing.png
+  grep -q -- "${refused%%=*}" "$work/stderr" || fail "$refused: $(cat "$work/stderr")"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -51,7 +51,7 @@ expect_message "LANGUAGE=de LANG=C.UTF-8" "braucht eine ganze Zahl" "diese Hilfe
 pieces=(
   "--colour=16|unbekannte Option „--colour“ (war --colors gemeint?); --help zeigt, wie der Umwandler benutzt wird."
   "--width|Option „--width“ braucht einen Wert; --help zeigt, wie der Umwandler benutzt wird."
-  "--format=xyz|--format ist text, ansi oder html, nicht „xyz“."
+  "--format=xyz|--format ist text, ansi, html oder png, nicht „xyz“."
   "--page=grey|--page ist dark, light oder auto, nicht „grey“."
   "--light=a$(printf '\033')b|--light enthält ein Steuerzeichen (^[); ein Verlauf kann keines enthalten."
 )

@@ -160,8 +160,8 @@ while IFS='|' read -r typed want; do
   [ "$got" = "$want" ] || fail "completing 'tessarine-convert $typed': got [$(echo $got)], want [$(echo $want)]"
 done <<EOF_CASES
 --fo|--format=
---format=|text html ansi
--f |text html ansi
+--format=|text html ansi png
+-f |text html ansi png
 --colors=t|truecolor
 --colours=2|256
 --page=|dark light auto

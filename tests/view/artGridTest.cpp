@@ -157,6 +157,58 @@ TEST(artGrid, cellWidths)
         EXPECT_EQ(cellWidthOf(c.character), c.width) << std::hex << unsigned(c.character);
 }
 
+TEST(artGrid, backgroundsAsTheTwoColourArtWritesThem)
+{
+    struct row {
+        const char* escapes;
+        std::uint32_t ink, paper;
+    };
+    const row cases[] = {
+        {"\x1b[48;2;1;2;3m", defaultInk, 0x010203},
+        {"\x1b[48;5;196m", defaultInk, 0xff0000},
+        {"\x1b[44m", defaultInk, 0x0000ee},
+        {"\x1b[101m", defaultInk, 0xff0000},
+        {"\x1b[48;2;1;2;3;38;5;21m", 0x0000ff, 0x010203},
+        {"\x1b[48;2;1;2;3m\x1b[31m\x1b[49m", 0xcd0000, defaultPaper},
+        {"\x1b[48;2;1;2;3m\x1b[31m\x1b[39m", defaultInk, 0x010203},
+        {"\x1b[48;2;1;2;3m\x1b[31m\x1b[0m", defaultInk, defaultPaper},
+        {"\x1b[58;2;1;2;3m", defaultInk, defaultPaper}, // an underline's colour
+    };
+    for (const row& c : cases) {
+        artGrid grid;
+        ASSERT_EQ(parseArt(std::string(c.escapes) + "#\n", grid), artStatus::ok) << c.escapes;
+        ASSERT_EQ(grid.cells.size(), 1u) << c.escapes;
+        EXPECT_EQ(grid.cells[0].colour, c.ink) << c.escapes;
+        EXPECT_EQ(grid.cells[0].paper, c.paper) << c.escapes;
+        if (c.paper != defaultPaper) {
+            EXPECT_TRUE(grid.coloured) << "a background alone is colour: " << c.escapes;
+        }
+    }
+    artGrid grid;
+    ASSERT_EQ(parseArt("\x1b[48;5;21m\x1b[38;5;196m#\x1b[49m<\x1b[0m\n", grid), artStatus::ok);
+    EXPECT_EQ(htmlOf(grid, 0, 0xffffff),
+              "<pre style=\"font-family: monospace; line-height: 1.2; background-color: #ffffff; color: #000000\">"
+              "<span style=\"color: #ff0000; background-color: #0000ff\">#</span>"
+              "<span style=\"color: #ff0000\">&lt;</span>\n</pre>");
+}
+
+TEST(artGrid, terminalArtAndColouredArtAreForADarkPage)
+{
+    artGrid plain, coloured;
+    ASSERT_EQ(parseArt("#.\n", plain), artStatus::ok);
+    ASSERT_EQ(parseArt("\x1b[31m#\x1b[0m.\n", coloured), artStatus::ok);
+    const struct {
+        const char* name;
+        const artGrid& grid;
+        bool dark;
+    } cases[] = {
+        {"art.ans", plain, true},  {"ART.ANS", plain, true},   {"/a/b.Ans", plain, true}, {"art.txt", plain, false},
+        {"ans", plain, false},     {"art.ans.txt", plain, false}, {"art.txt", coloured, true}, {"", plain, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(madeForDarkPage(c.name, c.grid), c.dark) << c.name;
+}
+
 // What the converter writes in colour reads back as the cells and colours it
 // meant, at every colour depth.
 TEST(artGrid, theConvertersAnsiArtReadsBack)

@@ -274,6 +274,21 @@ TEST_F(viewerWindowTest, ansiArtShowsItsColoursOnADarkPage)
     EXPECT_TRUE(near(cellColour(screenshot(), 3, 0), white)) << "the light page";
 }
 
+TEST_F(viewerWindowTest, terminalArtWithoutColoursOpensOnADarkPage)
+{
+    open("plain.ans", std::string(fullBlock) + " \n", 16);
+    EXPECT_TRUE(frame->canvas().look().darkPage);
+    EXPECT_TRUE(near(cellColour(screenshot(), 0, 0), {229, 229, 229})) << "the block in the dark page's ink";
+}
+
+TEST_F(viewerWindowTest, cellsShowTheirBackgrounds)
+{
+    open("paper.ans", "\x1b[48;2;0;0;255m \x1b[49m \x1b[0m\n", 16);
+    const wxImage screen = screenshot();
+    EXPECT_TRUE(near(cellColour(screen, 0, 0), {0, 0, 255})) << describe(cellColour(screen, 0, 0));
+    EXPECT_TRUE(near(cellColour(screen, 1, 0), black)) << "the dark page: " << describe(cellColour(screen, 1, 0));
+}
+
 TEST_F(viewerWindowTest, copyPutsTextAndHtmlOnTheClipboard)
 {
     const std::string art = "\x1b[31m#<\x1b[0m\xe4\xb8\xad\r\n&x\r\n";

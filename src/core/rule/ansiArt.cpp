@@ -49,9 +49,12 @@ int nearestGreyStep(const rgbColour& colour)
     return std::clamp(step, 0, 23);
 }
 
+} // namespace
+
 // What the cell's colour becomes on the terminal; equal keys look alike.
-std::uint32_t colourKey(const rgbColour& colour, colourDepth depth)
+std::uint32_t shownColourKey(int red, int green, int blue, colourDepth depth)
 {
+    const rgbColour colour{red, green, blue};
     switch (depth) {
     case colourDepth::basic16:
         return std::uint32_t(nearestBasicColour(colour.red, colour.green, colour.blue));
@@ -63,6 +66,13 @@ std::uint32_t colourKey(const rgbColour& colour, colourDepth depth)
     return std::uint32_t(colour.red) << 16 | std::uint32_t(colour.green) << 8 | std::uint32_t(colour.blue);
 }
 
+namespace {
+
+std::uint32_t colourKey(const rgbColour& colour, colourDepth depth)
+{
+    return shownColourKey(colour.red, colour.green, colour.blue, depth);
+}
+
 void putNumber(bufferedWriter& writer, int value)
 {
     if (value >= 100)
@@ -72,20 +82,22 @@ void putNumber(bufferedWriter& writer, int value)
     writer.put(char('0' + value % 10));
 }
 
-// The escape for a colour key of the depth.
-void putForeground(bufferedWriter& writer, std::uint32_t key, colourDepth depth)
+} // namespace
+
+void putColourEscape(bufferedWriter& writer, std::uint32_t key, colourDepth depth, colourLayer layer)
 {
+    const bool back = layer == colourLayer::background;
     writer.put("\x1b[");
     switch (depth) {
     case colourDepth::basic16:
-        putNumber(writer, key < 8 ? 30 + int(key) : 90 + int(key) - 8);
+        putNumber(writer, (key < 8 ? 30 + int(key) : 90 + int(key) - 8) + (back ? 10 : 0));
         break;
     case colourDepth::palette256:
-        writer.put("38;5;");
+        writer.put(back ? "48;5;" : "38;5;");
         putNumber(writer, int(key));
         break;
     case colourDepth::trueColour:
-        writer.put("38;2;");
+        writer.put(back ? "48;2;" : "38;2;");
         putNumber(writer, int(key >> 16));
         writer.put(';');
         putNumber(writer, int(key >> 8 & 0xFF));
@@ -94,6 +106,13 @@ void putForeground(bufferedWriter& writer, std::uint32_t key, colourDepth depth)
         break;
     }
     writer.put('m');
+}
+
+namespace {
+
+void putForeground(bufferedWriter& writer, std::uint32_t key, colourDepth depth)
+{
+    putColourEscape(writer, key, depth, colourLayer::foreground);
 }
 
 // The pixel as the black and white tests leave it, under the cutoffs in
@@ -158,13 +177,18 @@ int nearestPaletteColour(int red, int green, int blue)
     return 16 + 36 * r + 6 * g + b;
 }
 
-std::string foregroundEscape(int red, int green, int blue, colourDepth depth)
+std::string colourEscape(int red, int green, int blue, colourDepth depth, colourLayer layer)
 {
     stringSink sink;
     bufferedWriter writer(sink, 64);
-    putForeground(writer, colourKey(rgbColour{red, green, blue}, depth), depth);
-    writer.flush();
+    putColourEscape(writer, shownColourKey(red, green, blue, depth), depth, layer);
+    (void)writer.flush(); // a string sink always takes the bytes
     return sink.bytes;
+}
+
+std::string foregroundEscape(int red, int green, int blue, colourDepth depth)
+{
+    return colourEscape(red, green, blue, depth, colourLayer::foreground);
 }
 
 bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cutoffs, const rampText& light,

@@ -31,6 +31,23 @@ std::uint32_t paletteShade(int index);
 // shows it, e.g. "\x1b[38;2;255;0;0m", "\x1b[38;5;196m" or "\x1b[91m".
 std::string foregroundEscape(int red, int green, int blue, colourDepth depth);
 
+// Which of a cell's two colours an escape sets: the character's or the
+// cell's behind it.
+enum class colourLayer { foreground, background };
+
+// The same for either layer: a background is "\x1b[48;2;255;0;0m",
+// "\x1b[48;5;196m" or "\x1b[101m".
+std::string colourEscape(int red, int green, int blue, colourDepth depth, colourLayer layer);
+
+// What the colour becomes on a terminal of the depth: the basic colour's
+// number, the palette entry, or 0xRRGGBB. Colours with equal keys look alike,
+// so a writer sets a colour only where the key changes.
+std::uint32_t shownColourKey(int red, int green, int blue, colourDepth depth);
+
+// Writes the escape for a colour key of the depth, as colourEscape does,
+// straight into a writer.
+void putColourEscape(bufferedWriter& writer, std::uint32_t key, colourDepth depth, colourLayer layer);
+
 // The escape sequence that ends every line that set a colour.
 extern const char* const colourReset; // "\x1b[0m"
 

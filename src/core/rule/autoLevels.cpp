@@ -20,6 +20,15 @@ int percentile(const intensityHistogram& counts, std::uint64_t total, int percen
     return 0;
 }
 
+// The brightest intensity any pixel measures; 0 for none.
+int brightestLevel(const intensityHistogram& counts)
+{
+    for (int level = int(counts.size()) - 1; level > 0; --level)
+        if (counts[std::size_t(level)] > 0)
+            return level;
+    return 0;
+}
+
 } // namespace
 
 intensityHistogram histogramOf(const pixelGrid& grid)
@@ -45,6 +54,17 @@ std::optional<cutoffSet> levelsFromHistogram(const intensityHistogram& counts, c
     int lower = given.lower.value_or(std::min(at(2), 254));
     int median = given.median.value_or(std::clamp(at(50), 1, 255));
     int upper = given.upper.value_or(std::max(at(98), 2));
+    // A background of the brightest level (white paper) that fills half the
+    // picture would put the median on it, and the paper on the dark ramp:
+    // the median goes just below it and the upper onto it, so that the
+    // paper is whitened and stays blank.
+    if (const int top = brightestLevel(counts);
+        !given.median && !given.upper && total > 0 && top >= 2 && at(50) >= top) {
+        median = top - 1;
+        upper = top;
+        if (!given.lower)
+            lower = std::min(lower, top - 2);
+    }
     // Upwards from the lower, then downwards from the upper; given ones stay.
     if (!given.median)
         median = std::max(median, lower + 1);

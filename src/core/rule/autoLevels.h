@@ -1,6 +1,9 @@
 // Cutoffs chosen from the picture itself: the lower at its 2nd percentile of
 // ramp intensity, the median at its 50th and the upper at its 98th, so that
-// a dull picture's few grey levels spread over both ramps' whole length.
+// a dull picture's few grey levels spread over both ramps' whole length. A
+// picture on a white background keeps the background blank: when its
+// brightest level holds the median, the median goes just below that level
+// and the upper cutoff onto it.
 #pragma once
 
 #include "core/rule/conversionTypes.h"

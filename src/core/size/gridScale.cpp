@@ -32,7 +32,29 @@ gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureH
     const gridSize cells = cellsAsked(wanted, pictureWidth, pictureHeight);
     if (cells.empty() || cells.rows > INT_MAX || cells.columns > INT_MAX || !gridSizeFits(cells.columns, cells.rows))
         return gridSize();
+    if (wanted.samplesAcross > 1 || wanted.samplesDown > 1)
+        return sampleGridFor(cells, wanted.samplesAcross, wanted.samplesDown, pictureWidth, pictureHeight);
     return cells;
+}
+
+gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth, long pictureHeight)
+{
+    const auto axis = [](long count, long times, long picture) {
+        return std::max(count, std::min(count * std::max(times, 1L), picture));
+    };
+    long columns = axis(cells.columns, across, pictureWidth), rows = axis(cells.rows, down, pictureHeight);
+    // Over the budget, the picture's size halved until the samples fit: the
+    // sizes a JPEG decoder makes at a fraction of its work (decodeScaledFor),
+    // each pixel the mean of its block.
+    for (long halved = 2; double(columns) * double(rows) > double(maxSampleGridPixels); halved *= 2) {
+        const long fewerColumns = std::max(cells.columns, std::min(columns, (pictureWidth + halved - 1) / halved));
+        const long fewerRows = std::max(cells.rows, std::min(rows, (pictureHeight + halved - 1) / halved));
+        if (fewerColumns == columns && fewerRows == rows)
+            break; // down to the cells
+        columns = fewerColumns;
+        rows = fewerRows;
+    }
+    return gridSize{columns, rows};
 }
 
 gridScaler::gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t gridColumns,

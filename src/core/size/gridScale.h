@@ -35,6 +35,11 @@ struct gridRequest {
     std::optional<sizeRequest> sized;
     std::optional<backgroundColour> background; // none: the colours as stored, whatever their alpha
     std::uint32_t frame = 0;                     // of an animation, from 0
+    // Samples of each cell across and down, for a style that averages the
+    // area under a cell itself; never more than the picture has (see
+    // sampleGridFor), and 1 x 1 for the dialog's grid.
+    std::uint16_t samplesAcross = 1;
+    std::uint16_t samplesDown = 1;
 };
 
 // A grid's cells; 0 x 0 when there is no grid to make.
@@ -47,6 +52,17 @@ struct gridSize {
 // The grid `wanted` asks for from a picture of that size; empty when there is
 // none to make (no cells, or a grid the converters refuse).
 gridSize gridSizeFor(const gridRequest& wanted, long pictureWidth, long pictureHeight);
+
+// The most samples a grid of several samples a cell holds (2 Mpx): large
+// art then asks the decoder for far less than a camera's picture, and takes
+// about the dialog style's time and memory, with a sample or more a cell.
+constexpr long maxSampleGridPixels = 2L << 20;
+
+// The samples for `cells`: each axis `across` or `down` times the cells,
+// yet no more than the picture's own pixels (and no fewer than the cells);
+// beyond maxSampleGridPixels, the picture's size halved, quartered... until
+// they fit or only the cells are left.
+gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth, long pictureHeight);
 
 class gridScaler {
 public:

@@ -14,6 +14,17 @@
 // well-formed. `at` must be inside `text`.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
+// The code point of the well-formed sequence of `length` bytes at `at`, as
+// utf8SequenceLength measured it.
+char32_t decodeUtf8Sequence(std::string_view text, std::size_t at, std::size_t length);
+
+// Appends the code point in UTF-8; the caller keeps to Unicode's values.
+void appendUtf8(std::string& out, char32_t code);
+
+// Appends the code point as text of an HTML page: '<', '>', '&' and '"' as
+// entities, anything else in UTF-8.
+void appendHtmlCharacter(std::string& out, char32_t code);
+
 // Splits text into characters; a byte that starts no well-formed sequence is
 // a character of its own.
 std::vector<std::string> splitUtf8Characters(std::string_view text);

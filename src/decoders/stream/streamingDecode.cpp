@@ -177,6 +177,23 @@ bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* 
     return true;
 }
 
+// Samples for a style that averages each cell's area itself need not come
+// from the whole picture: libjpeg scaled down by 1/2, 1/4 or 1/8 in its
+// inverse DCT gives each pixel the mean of its block, at a fraction of the
+// work, while keeping at least the samples asked for.
+void decodeScaledFor(jpeg_decompress_struct& info, const gridSize& samples)
+{
+    for (const unsigned denominator : {8u, 4u, 2u}) {
+        const long width = long((info.image_width + denominator - 1) / denominator);
+        const long height = long((info.image_height + denominator - 1) / denominator);
+        if (width >= samples.columns && height >= samples.rows) {
+            info.scale_num = 1;
+            info.scale_denom = denominator;
+            return;
+        }
+    }
+}
+
 bool decodeGrid(jpeg_decompress_struct& info, jpegStreamSource& source, const gridRequest& wanted, streamedGrid& made,
                 std::unique_ptr<gridScaler>& scaler, std::vector<std::uint8_t>& rgbRow)
 {
@@ -190,16 +207,19 @@ bool decodeGrid(jpeg_decompress_struct& info, jpegStreamSource& source, const gr
     // as RGB.
     const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
+    const bool sampled = wanted.samplesAcross > 1 || wanted.samplesDown > 1;
+    if (sampled)
+        decodeScaledFor(info, cells);
     jpeg_start_decompress(&info);
     const long warnedBeforeRows = info.err->num_warnings;
-    if (info.output_width != info.image_width || info.output_height != info.image_height ||
+    if ((!sampled && (info.output_width != info.image_width || info.output_height != info.image_height)) ||
         info.output_components != (info.out_color_space == JCS_CMYK ? 4 : 3))
         return false;
     made.pictureWidth = info.image_width;
     made.pictureHeight = info.image_height;
     made.columns = std::uint32_t(cells.columns);
     made.rows = std::uint32_t(cells.rows);
-    scaler = std::make_unique<gridScaler>(made.pictureWidth, made.pictureHeight, made.columns, made.rows);
+    scaler = std::make_unique<gridScaler>(info.output_width, info.output_height, made.columns, made.rows);
     if (info.out_color_space == JCS_CMYK)
         rgbRow.resize(std::size_t(info.output_width) * 3);
     if (!decodeRows(info, *scaler, rgbRow.data()))

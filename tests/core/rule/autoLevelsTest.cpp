@@ -1,5 +1,6 @@
 #include "core/rule/autoLevels.h"
 #include "core/rule/intensity.h"
+#include "core/rule/textArt.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,10 @@ TEST(autoLevels, percentilesMovedApartUntilTheyRise)
         // The median lands on the lower and moves one up.
         {"a few outliers stay out", histogramWith({{0, 1}, {80, 98}, {120, 98}, {254, 1}}), {}, {80, 81, 120}},
         {"all black", histogramWith({{0, 9}}), {}, {0, 1, 2}},
-        {"all white", histogramWith({{254, 9}}), {}, {254, 255, 256}},
+        // White paper fills the top: the median goes below it, the upper onto it.
+        {"all white", histogramWith({{254, 9}}), {}, {252, 253, 254}},
+        {"a line drawing on white", histogramWith({{0, 5}, {120, 5}, {254, 90}}), {}, {0, 253, 254}},
+        {"white paper under half the picture", histogramWith({{30, 60}, {254, 40}}), {}, {30, 31, 254}},
         {"empty", intensityHistogram{}, {}, {0, 1, 2}},
         {"two levels", histogramWith({{10, 50}, {200, 50}}), {}, {10, 11, 200}},
         {"a given lower pushes the others up", evenlyFrom(100, 149), {200, {}, {}}, {200, 201, 202}},
@@ -83,4 +87,19 @@ TEST(autoLevels, histogramOfAGrid)
     const intensityHistogram none = histogramOf(pixelGrid{2, 2, nullptr});
     for (const std::uint64_t count : none)
         EXPECT_EQ(count, 0u);
+}
+
+// What the mend is for: the white of a drawing on white paper comes out blank
+// in the art, its strokes dark.
+TEST(autoLevels, whitePaperStaysBlank)
+{
+    std::vector<unsigned char> pixels(3 * 20, 255);
+    for (int i = 0; i < 3; ++i)
+        pixels[std::size_t(i)] = 0; // one black stroke cell
+    const pixelGrid grid{20, 1, pixels.data()};
+    std::optional<cutoffSet> levels = levelsFromHistogram(histogramOf(grid), givenCutoffs());
+    ASSERT_TRUE(levels.has_value());
+    stringSink art;
+    ASSERT_TRUE(writeTextArt(grid, 20, 1, *levels, splitRamp(defaultLightRamp), splitRamp(defaultDarkRamp), art));
+    EXPECT_EQ(art.bytes, "#" + std::string(19, ' ') + "\r\n");
 }

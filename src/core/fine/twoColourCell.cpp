@@ -1,0 +1,163 @@
+#include "core/fine/twoColourCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this spread of the channels (squared, summed) a cell is flat.
+constexpr float flatSpread = 2e-4f;
+// A glyph must leave at most this share of the cell's spread unexplained.
+constexpr float worthwhileShare = 0.8f;
+
+std::uint8_t channelByte(float value)
+{
+    return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+cellColour colourOf(const sampleColour& colour)
+{
+    return cellColour{channelByte(colour.red), channelByte(colour.green), channelByte(colour.blue)};
+}
+
+sampleColour meanOf(const sampleColour* samples, const bool* chosen, bool side)
+{
+    sampleColour sum;
+    int count = 0;
+    for (int i = 0; i < inkSubCells; ++i)
+        if (chosen[i] == side) {
+            sum.red += samples[i].red;
+            sum.green += samples[i].green;
+            sum.blue += samples[i].blue;
+            ++count;
+        }
+    if (count > 0) {
+        sum.red /= float(count);
+        sum.green /= float(count);
+        sum.blue /= float(count);
+    }
+    return sum;
+}
+
+float distance(const sampleColour& a, const sampleColour& b)
+{
+    const float red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+    return red * red + green * green + blue * blue;
+}
+
+// The two colours of the cell, `dark` the one of lower lightness.
+void twoMeans(const sampleColour* samples, sampleColour& dark, sampleColour& light)
+{
+    float sorted[inkSubCells];
+    for (int i = 0; i < inkSubCells; ++i)
+        sorted[i] = lightnessOf(samples[i]);
+    std::nth_element(sorted, sorted + inkSubCells / 2, sorted + inkSubCells);
+    const float middle = sorted[inkSubCells / 2];
+    bool lighter[inkSubCells];
+    for (int i = 0; i < inkSubCells; ++i)
+        lighter[i] = lightnessOf(samples[i]) >= middle;
+    for (int round = 0; round < 3; ++round) {
+        dark = meanOf(samples, lighter, false);
+        light = meanOf(samples, lighter, true);
+        for (int i = 0; i < inkSubCells; ++i)
+            lighter[i] = distance(samples[i], light) < distance(samples[i], dark);
+    }
+}
+
+// Ink and paper that, mixed by `coverage`, come nearest the samples.
+void refit(const preparedGlyph& glyph, const sampleColour* samples, sampleColour& ink, sampleColour& paper)
+{
+    float aa = 0, ab = 0, bb = 0;
+    sampleColour ax, bx, mean;
+    for (int i = 0; i < inkSubCells; ++i) {
+        const float a = glyph.coverage[i], b = 1.0f - a;
+        aa += a * a;
+        ab += a * b;
+        bb += b * b;
+        ax.red += a * samples[i].red, ax.green += a * samples[i].green, ax.blue += a * samples[i].blue;
+        bx.red += b * samples[i].red, bx.green += b * samples[i].green, bx.blue += b * samples[i].blue;
+        mean.red += samples[i].red, mean.green += samples[i].green, mean.blue += samples[i].blue;
+    }
+    const float determinant = aa * bb - ab * ab;
+    if (std::abs(determinant) < 1e-4f) {
+        const float n = float(inkSubCells);
+        ink = paper = sampleColour{mean.red / n, mean.green / n, mean.blue / n};
+        return;
+    }
+    const auto solve = [&](float x, float y, float& inkChannel, float& paperChannel) {
+        inkChannel = (bb * x - ab * y) / determinant;
+        paperChannel = (aa * y - ab * x) / determinant;
+    };
+    solve(ax.red, bx.red, ink.red, paper.red);
+    solve(ax.green, bx.green, ink.green, paper.green);
+    solve(ax.blue, bx.blue, ink.blue, paper.blue);
+}
+
+} // namespace
+
+styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
+{
+    sampleColour mean;
+    for (int i = 0; i < inkSubCells; ++i)
+        mean.red += samples[i].red, mean.green += samples[i].green, mean.blue += samples[i].blue;
+    mean.red /= float(inkSubCells), mean.green /= float(inkSubCells), mean.blue /= float(inkSubCells);
+    float spread = 0;
+    for (int i = 0; i < inkSubCells; ++i)
+        spread += distance(samples[i], mean);
+    styledCell cell;
+    if (spread / float(inkSubCells) < flatSpread || choices.glyphs.empty()) {
+        cell.ink = cell.paper = colourOf(mean);
+        return cell;
+    }
+    sampleColour dark, light;
+    twoMeans(samples, dark, light);
+    const sampleColour axis{dark.red - light.red, dark.green - light.green, dark.blue - light.blue};
+    const float axisLength = distance(dark, light);
+    float toward[inkSubCells];
+    float towardSum = 0, towardSquares = 0;
+    for (int i = 0; i < inkSubCells; ++i) {
+        const float along = (samples[i].red - light.red) * axis.red + (samples[i].green - light.green) * axis.green +
+                            (samples[i].blue - light.blue) * axis.blue;
+        toward[i] = axisLength > 0 ? std::clamp(along / axisLength, 0.0f, 1.0f) : 0.0f;
+        towardSum += toward[i];
+        towardSquares += toward[i] * toward[i];
+    }
+    // |t - c|^2 and |(1 - t) - c|^2 share all but the cross term.
+    const preparedGlyph* best = &choices.glyphs.front();
+    float bestCost = INFINITY;
+    for (const preparedGlyph& glyph : choices.glyphs) {
+        float cross = 0, coverageSum = 0;
+        for (int i = 0; i < inkSubCells; ++i) {
+            cross += toward[i] * glyph.coverage[i];
+            coverageSum += glyph.coverage[i];
+        }
+        const float darkInk = towardSquares - 2 * cross + glyph.coverageSquares;
+        const float lightInk = float(inkSubCells) - 2 * towardSum + towardSquares - 2 * (coverageSum - cross) +
+                               glyph.coverageSquares;
+        const float cost = std::min(darkInk, lightInk);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = &glyph;
+        }
+    }
+    sampleColour ink, paper;
+    refit(*best, samples, ink, paper);
+    // A glyph that explains little of the cell's spread only adds noise.
+    float left = 0;
+    for (int i = 0; i < inkSubCells; ++i) {
+        const float a = best->coverage[i];
+        left += distance(samples[i], sampleColour{a * ink.red + (1 - a) * paper.red,
+                                                  a * ink.green + (1 - a) * paper.green,
+                                                  a * ink.blue + (1 - a) * paper.blue});
+    }
+    if (left > worthwhileShare * spread) {
+        cell.ink = cell.paper = colourOf(mean);
+        return cell;
+    }
+    cell.glyph = best->glyph;
+    cell.ink = colourOf(ink);
+    cell.paper = colourOf(paper);
+    if (cell.glyph == U' ')
+        cell.ink = cell.paper;
+    return cell;
+}
