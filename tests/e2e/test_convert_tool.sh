@@ -456,7 +456,7 @@ through=("/tmp/tmux-0/default,1,0||$darkOnly| #" "/tmp/tmux-0/default,1,0|0;15|$
 for row in "${through[@]}"; do
   IFS='|' read -r tmux colours answer want <<<"$row"
   expect_exit 0 "background TMUX=$tmux COLORFGBG=$colours answer $answer" \
-    env TMUX="$tmux" COLORFGBG="$colours" "${pty[@]}" --answer="$answer" 80 24 "$tool" -w 1 -H 1 bw.png
+    env TMUX="$tmux" COLORFGBG="$colours" "${pty[@]}" --answer="$answer" 80 24 "$tool" --style=dialog -w 1 -H 1 bw.png
   [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
     fail "background TMUX=$tmux COLORFGBG=$colours answer $answer: '$(cat -v "$work/stdout")', expected '$want'"
 done

@@ -36,7 +36,7 @@ for row in "${rows[@]}"; do
   rm -f art.txt status
   # The art goes to the pane, as only art for the terminal makes the
   # converter ask; the pane's first line is read back from tmux.
-  printf '#!/bin/sh\nCOLORFGBG="%s" "%s" -w 1 -H 1 bw.png 2>err.txt\necho $? >status\n%s\n' \
+  printf '#!/bin/sh\nCOLORFGBG="%s" "%s" --style=dialog -w 1 -H 1 bw.png 2>err.txt\necho $? >status\n%s\n' \
     "$colours" "$converter" 'tmux capture-pane -p -S 0 -E 0 >art.txt' >inside.sh
   python3 "$here/fixtures/outerTerminal.py" "$colour" tmux -L background -f tmux.conf new-session "sh $work/inside.sh" \
     >/dev/null || fail "$what: tmux did not run the converter"
