@@ -10,7 +10,7 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium
                lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel
-               libjpeg-turbo-progs)
+               libjpeg-turbo-progs clang-format clang-tidy)
 
 case "${1:-run}" in
   run)     wanted=("${run_packages[@]}") ;;
