@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/fileAccess.h"
+#include "core/size/pixelLimit.h"
 #include "core/text/iniText.h"
-#include "loader/pixelLoader.h"
 
 #include <wx/string.h>
 
@@ -14,9 +14,6 @@
 #include <vector>
 
 extern const char* const settingsFileName; // "config.ini", in the working folder
-
-// Pictures above this many pixels are refused unless "MaxPixels" says
-// otherwise: 16384 x 16384.
 
 // What loading or saving the settings file found wrong, for a front end to
 // word with describeSettingsNotice and log: an error (the file, or a line of

@@ -16,6 +16,7 @@
 #include "core/size/columnWidth.h"
 #include "core/text/gradientFile.h"
 #include "core/text/utf8Text.h"
+#include "loader/loadFailure.h"
 #include "loader/pixelLoader.h"
 #include "platform/memoryInfo.h"
 #include "platform/terminalBackground.h"

@@ -3,6 +3,7 @@
 // process.
 #pragma once
 
+#include "loader/loadFailure.h"
 #include "loader/pictureLoader.h"
 #include "../loader/loadStatusPrinting.h"
 

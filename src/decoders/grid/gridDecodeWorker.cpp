@@ -7,6 +7,7 @@
 // The socket protocol and the confinement are tessarine-decode's.
 
 #include "decoders/confinement/confinement.h"
+#include "decoders/confinement/decoderLimits.h"
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
@@ -111,7 +112,7 @@ int answerRequest(const decoderProtocol::request& asked, int picture, decoderPro
 
 int main()
 {
-    decoderChannel::confine();
-    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement());
+    decoderLimits::confine();
+    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement(), decoderLimits::limitForPicture);
     return 0;
 }
