@@ -55,11 +55,15 @@ namespace {
 
 bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
 {
-    if (request.format == outputFormat::html)
+    switch (request.format) {
+    case outputFormat::html:
         return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
-    if (request.format == outputFormat::ansi)
+    case outputFormat::ansi:
         return writeAnsiArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark,
                             request.colours, out);
+    case outputFormat::text:
+        break;
+    }
     return writeTextArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark, out);
 }
 

@@ -10,6 +10,7 @@
 #include "convert/convertJob.h"
 #include "convert/convertOptions.h"
 #include "convert/convertRequest.h"
+#include "convert/outputFormats.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
@@ -45,19 +46,6 @@
 namespace {
 
 const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
-
-const char* extensionOf(outputFormat format)
-{
-    switch (format) {
-    case outputFormat::html:
-        return "html";
-    case outputFormat::ansi:
-        return "ans";
-    case outputFormat::text:
-        break;
-    }
-    return "txt";
-}
 
 // Of `wanted` pictures at once, as many as the memory available holds
 // decoders for, said once when fewer; each decoder's share goes in the

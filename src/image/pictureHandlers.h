@@ -2,6 +2,8 @@
 // for WebP, AVIF, HEIC and SVG.
 #pragma once
 
+#include "formats/pictureFormats.h"
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -14,6 +16,10 @@ constexpr wxBitmapType webpBitmapType = wxBitmapType(51);
 constexpr wxBitmapType avifBitmapType = wxBitmapType(52);
 constexpr wxBitmapType heicBitmapType = wxBitmapType(53);
 constexpr wxBitmapType svgBitmapType = wxBitmapType(54);
+
+// The bitmap type of the handler that reads `format`: the toolkit's, or one
+// of ours above; wxBITMAP_TYPE_INVALID for `other`.
+wxBitmapType bitmapTypeOf(pictureFormat format);
 
 // The most pixels our handlers may decode into `image` (set on it before its
 // LoadFile): libheif's and libavif's own limits are set from it, and an SVG
