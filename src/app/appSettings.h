@@ -2,6 +2,7 @@
 // loading and saving that never lose what the user keeps in the file.
 #pragma once
 
+#include "app/atomicFileSink.h"
 #include "app/fileAccess.h"
 #include "core/size/pixelLimit.h"
 #include "core/text/iniText.h"

@@ -1,6 +1,7 @@
 #include "app/conversionPipeline.h"
 
 #include "core/rule/htmlPage.h"
+#include "core/size/outputSize.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

@@ -6,7 +6,7 @@
 // the working copy itself.
 #pragma once
 
-#include "app/fileAccess.h"
+#include "app/atomicFileSink.h"
 #include "core/rule/ansiArt.h"
 #include "core/rule/byteSink.h"
 #include "core/rule/textArt.h"

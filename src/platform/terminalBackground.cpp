@@ -2,6 +2,8 @@
 // terminal quiet for at most the wait; see terminalBackground.h.
 #include "platform/terminalBackground.h"
 
+#include "platform/descriptorIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -16,19 +18,6 @@ constexpr std::string_view question = "\033]11;?\033\\\033[c";
 constexpr std::string_view colourAnswerStart = "\033]11;";
 // Longer than any answer a terminal gives: past it, the bytes are something else.
 constexpr std::size_t longestAnswer = 128;
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return true;
-}
 
 // A channel of one to four hexadecimal digits, as a fraction of its largest value.
 std::optional<double> channelOf(std::string_view digits)
@@ -148,7 +137,7 @@ std::optional<backgroundShade> backgroundQuery::ask(std::chrono::milliseconds wa
     const auto deadline = std::chrono::steady_clock::now() + wait;
     {
         const quietTerminal quiet(input);
-        if (!quiet.isQuiet() || !writeAll(output, question))
+        if (!quiet.isQuiet() || !writeAll(output, question.data(), question.size()))
             return std::nullopt;
         waiting = true;
         readAnswers(deadline);

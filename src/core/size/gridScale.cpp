@@ -1,7 +1,7 @@
 #include "core/size/gridScale.h"
 
-#include "core/rule/textArt.h"
 #include "core/size/numberText.h"
+#include "core/size/outputSize.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,6 +3,7 @@
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
