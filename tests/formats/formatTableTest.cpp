@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,13 +24,36 @@ std::string sourceFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The first match of `pattern`'s group in `text`, or "" with a failure.
-std::string found(const std::string& text, const std::string& pattern, const std::string& what)
+// What stands in `text` between the first `before` and the next `after`, or
+// "" with a failure.
+std::string between(const std::string& text, const std::string& before, const std::string& after)
 {
-    std::smatch match;
-    const bool matched = std::regex_search(text, match, std::regex(pattern));
-    EXPECT_TRUE(matched) << what << " not found";
-    return matched ? match[1].str() : std::string();
+    const std::size_t start = text.find(before);
+    const std::size_t end = start == std::string::npos ? start : text.find(after, start + before.size());
+    EXPECT_NE(end, std::string::npos) << "no \"" << before << "...\"" << after << "\" found";
+    return end == std::string::npos ? std::string() : text.substr(start + before.size(), end - start - before.size());
+}
+
+// `text` with each run of blanks and line ends as one space, and each
+// `word` as `replacement`.
+std::string simplified(const std::string& text, const std::string& word = "", const std::string& replacement = "")
+{
+    std::string spaced;
+    for (const char c : text)
+        if (!(std::isspace(static_cast<unsigned char>(c)) && !spaced.empty() && spaced.back() == ' '))
+            spaced += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    if (word.empty())
+        return spaced;
+    std::string replaced;
+    for (std::size_t at = 0; at < spaced.size();) {
+        if (spaced.compare(at, word.size(), word) == 0) {
+            replaced += replacement;
+            at += word.size();
+        } else {
+            replaced += spaced[at++];
+        }
+    }
+    return replaced;
 }
 
 // `text` cut at each of `separators`, without empty pieces and surrounding spaces.
@@ -87,15 +110,14 @@ std::string fuzzName(pictureFormat format)
 TEST(formatTable, desktopEntryOpensExactlyTheTablesMimeTypes)
 {
     const std::string entry = sourceFile("data/tessarine.desktop");
-    const std::string types = found(entry, "\nMimeType=([^\n]*)", "MimeType= in data/tessarine.desktop");
+    const std::string types = between(entry, "\nMimeType=", "\n");
     EXPECT_EQ(onceEach(piecesOf(types, ";"), "MimeType="), tableMimeTypes());
 }
 
 TEST(formatTable, metainfoNamesExactlyTheTablesFormats)
 {
     const std::string metainfo = sourceFile("data/tessarine.metainfo.xml.in");
-    const std::string names = found(metainfo, "<li>Opens ([^<]*) pictures</li>", "the metainfo's list of formats");
-    std::string listed = std::regex_replace(names, std::regex(" and "), ", ");
+    const std::string listed = simplified(between(metainfo, "<li>Opens ", " pictures</li>"), " and ", ", ");
     EXPECT_EQ(onceEach(piecesOf(listed, ","), "the metainfo"), tableNames());
 }
 
@@ -112,8 +134,7 @@ TEST(formatTable, headerFuzzerChoosesEveryFormatOnceAsItsReadmeNumbersThem)
     for (std::size_t i = 0; i < chosen.size(); ++i)
         numbered += (i ? ", " : "") + std::to_string(i) + " " + chosen[i];
     const std::string readme = sourceFile("fuzz/README.md");
-    std::string listed = found(readme, "modulo\\s+its length: ([^)]*)\\)", "fuzz/README.md's numbering of formats");
-    listed = std::regex_replace(listed, std::regex("\\s+"), " ");
+    const std::string listed = simplified(between(readme, "its length: ", ")"));
     EXPECT_EQ(listed, numbered);
 }
 
