@@ -3,6 +3,7 @@
 // sanitizers' findings it stops on a verdict that breaks the check's promises.
 // Build and run: see README in this folder.
 #include "formats/pictureHeader.h"
+#include "headerFuzzFormats.h"
 
 #include <climits>
 #include <cstddef>
@@ -10,13 +11,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr pictureFormat formats[] = {
-    pictureFormat::png, pictureFormat::jpeg, pictureFormat::gif, pictureFormat::bmp, pictureFormat::ico,
-    pictureFormat::cur, pictureFormat::ani, pictureFormat::pnm, pictureFormat::pcx, pictureFormat::tiff,
-    pictureFormat::tga, pictureFormat::iff, pictureFormat::xpm, pictureFormat::webp, pictureFormat::avif,
-    pictureFormat::other, pictureFormat::heic, pictureFormat::svg,
-};
 
 // From a few pixels up to past the toolkit's ceiling, so that every rule gets to decide.
 std::uint64_t limitFor(std::uint8_t choice) { return choice == 0xFF ? UINT64_MAX : std::uint64_t(1) << (choice % 40); }
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const pictureFormat format = formats[data[0] % (sizeof formats / sizeof formats[0])];
+    const pictureFormat format = headerFuzzFormats[data[0] % (sizeof headerFuzzFormats / sizeof headerFuzzFormats[0])];
     const std::uint64_t limit = limitFor(data[1]);
     memorySource file(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
     if (!keepsItsPromises(checkPictureHeader(format, file, limit), limit))

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Writes src/resources.cpp: the dialog icon and the placeholder thumbnail, as XPM."""
-import math, os
+"""Writes src/dialog/resources.cpp: the dialog icon and the placeholder thumbnail, as XPM.
+
+Usage: scripts/makeResources.py [OUTPUT]   (OUTPUT: another file to write, for the test
+layout.resources, which compares it with the committed one)
+"""
+import math, os, sys
 
 ICON_ROWS = [
     "................", "................", "......MMKK......", ".....MMMKKK.....",
@@ -57,9 +61,10 @@ def emit(name, lines):
     return "const char* const %s[] = {\n    %s,\n};\n" % (name, ",\n    ".join(lines))
 
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "..", "src", "resources.cpp"), "w") as out:
+target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src", "dialog", "resources.cpp")
+with open(target, "w", newline="\n") as out:
     out.write("// The compiled-in pictures; made by scripts/makeResources.py.\n\n")
-    out.write('#include "resources.h"\n\n')
+    out.write('#include "dialog/resources.h"\n\n')
     out.write("// clang-format off\n")
     out.write(emit("mainDialogBox_XPM", icon_xpm()) + "\n")
     out.write(emit("imagePreview_XPM", placeholder_xpm()))

@@ -11,7 +11,7 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium
                lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel tmux
-               libjpeg-turbo-progs fusefat dosfstools)
+               libjpeg-turbo-progs fusefat dosfstools clang-format clang-tidy)
 
 case "${1:-run}" in
   run)     wanted=("${run_packages[@]}") ;;

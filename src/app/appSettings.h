@@ -2,9 +2,10 @@
 // loading and saving that never lose what the user keeps in the file.
 #pragma once
 
+#include "app/atomicFileSink.h"
 #include "app/fileAccess.h"
+#include "core/size/pixelLimit.h"
 #include "core/text/iniText.h"
-#include "loader/pixelLoader.h"
 
 #include <wx/string.h>
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 extern const char* const settingsFileName; // "config.ini", in the working folder
-
-// Pictures above this many pixels are refused unless "MaxPixels" says
-// otherwise: 16384 x 16384.
 
 // What loading or saving the settings file found wrong, for a front end to
 // word with describeSettingsNotice and log: an error (the file, or a line of

@@ -1,7 +1,7 @@
 // Output files written all or nothing: atomicFileSink, which replaces the
 // file a name leads to in one step, or writes a device or pipe directly.
 
-#include "app/fileAccess.h"
+#include "app/atomicFileSink.h"
 
 #include "app/pathsOnDisk.h"
 #include "platform/descriptorIo.h"

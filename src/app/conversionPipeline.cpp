@@ -5,6 +5,7 @@
 #include "core/fine/styledHtml.h"
 #include "core/fine/styledText.h"
 #include "core/rule/htmlPage.h"
+#include "core/size/outputSize.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -84,11 +85,16 @@ bool writeFineArtInBands(const pixelGrid& grid, const conversionRequest& request
 
 bool writeGrid(const pixelGrid& grid, conversionRequest& request, byteSink& out)
 {
-    if (request.format == outputFormat::html)
+    switch (request.format) {
+    case outputFormat::html:
         return writeHtmlPage(grid, request.columns, request.rows, request.cutoffs, out);
-    if (request.format == outputFormat::ansi)
+    case outputFormat::ansi:
         return writeAnsiArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark,
                             request.colours, out);
+    case outputFormat::png: // drawn as styled art before it would come here
+    case outputFormat::text:
+        break;
+    }
     return writeTextArt(grid, request.columns, request.rows, request.cutoffs, request.light, request.dark, out);
 }
 

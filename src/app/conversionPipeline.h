@@ -6,6 +6,7 @@
 // the working copy itself.
 #pragma once
 
+#include "app/atomicFileSink.h"
 #include "app/fileAccess.h"
 #include "core/fine/fineArt.h"
 #include "core/rule/ansiArt.h"

@@ -3,6 +3,7 @@
 #include "app/conversionMessages.h"
 #include "app/temporaryPictureCopy.h"
 #include "core/size/outputSize.h"
+#include "loader/loadFailure.h"
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>

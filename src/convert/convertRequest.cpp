@@ -9,6 +9,7 @@
 #include "app/fileAccess.h"
 #include "app/gradientPresets.h"
 #include "core/fine/glyphSet.h"
+#include "convert/outputFormats.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/columnWidth.h"
@@ -36,11 +37,6 @@ namespace {
 // system's processes and memory with decoders.
 constexpr long maxJobs = 256;
 
-const std::pair<const char*, outputFormat> formatNames[] = {
-    {"text", outputFormat::text}, {"ansi", outputFormat::ansi}, {"html", outputFormat::html}, {"png", outputFormat::png}};
-const std::pair<const char*, outputFormat> formatOfExtension[] = {
-    {"txt", outputFormat::text}, {"ans", outputFormat::ansi}, {"html", outputFormat::html}, {"htm", outputFormat::html},
-    {"png", outputFormat::png}};
 const std::pair<const char*, colourDepth> colourNames[] = {
     {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
     {"24bit", colourDepth::trueColour}};
@@ -82,8 +78,8 @@ bool readSize(wxCmdLineParser& parser, const char* name, std::optional<long>& si
 }
 
 // One of a few names given on the command line, in any case.
-template <typename value, std::size_t count>
-std::optional<value> valueNamed(const wxString& text, const std::pair<const char*, value> (&names)[count])
+template <typename value, typename namedValues>
+std::optional<value> valueNamed(const wxString& text, const namedValues& names)
 {
     for (const auto& [name, meaning] : names)
         if (text.IsSameAs(name, false))
@@ -106,11 +102,11 @@ colourDepth terminalColours()
 }
 
 // An option that names one of a few values; a message for any other text.
-template <typename value, std::size_t count>
-bool readNamed(const wxString& text, const char* option, const wxString& choices,
-               const std::pair<const char*, value> (&names)[count], value& chosen)
+template <typename value, typename namedValues>
+bool readNamed(const wxString& text, const char* option, const wxString& choices, const namedValues& names,
+               value& chosen)
 {
-    const std::optional<value> named = valueNamed(text, names);
+    const std::optional<value> named = valueNamed<value>(text, names);
     if (!named) {
         wxLogError(_("--%s is %s, not '%s'."), option, choices, readableName(text));
         return false;
@@ -136,10 +132,11 @@ bool readFormat(wxCmdLineParser& parser, commandRequest& request)
     wxString text;
     if (parser.Found("format", &text))
         // TRANSLATORS: the values are typed as they are; only the words between them are translated.
-        return readNamed(text, "format", _("text, ansi, html or png"), formatNames, request.format);
+        return readNamed(text, "format", _("text, ansi, html or png"), outputFormatNames(), request.format);
     if (request.output == standardStream || namesFolder(request.output))
         return true;
-    request.format = valueNamed(wxFileName(request.output).GetExt(), formatOfExtension).value_or(outputFormat::text);
+    request.format = valueNamed<outputFormat>(wxFileName(request.output).GetExt(), outputFormatExtensions())
+                         .value_or(outputFormat::text);
     return true;
 }
 

@@ -13,12 +13,14 @@
 #include "convert/convertRequest.h"
 #include "core/fine/fineArt.h"
 #include "core/fine/styledText.h"
+#include "convert/outputFormats.h"
 #include "core/rule/autoLevels.h"
 #include "core/rule/textArt.h"
 #include "core/size/outputSize.h"
 #include "core/size/columnWidth.h"
 #include "core/text/gradientFile.h"
 #include "core/text/utf8Text.h"
+#include "loader/loadFailure.h"
 #include "loader/pixelLoader.h"
 #include "platform/memoryInfo.h"
 #include "platform/terminalBackground.h"
@@ -49,21 +51,6 @@
 namespace {
 
 const char* const versionText = "tessarine-convert " TESSARINE_VERSION;
-
-const char* extensionOf(outputFormat format)
-{
-    switch (format) {
-    case outputFormat::html:
-        return "html";
-    case outputFormat::ansi:
-        return "ans";
-    case outputFormat::png:
-        return "png";
-    case outputFormat::text:
-        break;
-    }
-    return "txt";
-}
 
 // A picture is not for a terminal, nor one of several in a stream, and the
 // font it is drawn in is found once for all of them.

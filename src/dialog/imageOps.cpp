@@ -1,6 +1,7 @@
 #include "dialog/imageOps.h"
 
 #include "core/rule/preview.h"
+#include "core/size/outputSize.h"
 
 wxImage makeThumbnail(const wxImage& source)
 {

@@ -2,7 +2,7 @@
 
 #include "app/translations.h"
 #include "dialog/mainDialog.h"
-#include "loader/pixelLoader.h"
+#include "loader/loadFailure.h"
 #include "platform/textBytes.h"
 
 #include <wx/log.h>

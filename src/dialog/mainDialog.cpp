@@ -16,6 +16,7 @@
 #include "dialog/imageOps.h"
 #include "dialog/mainDialogLoad.h"
 #include "dialog/resources.h"
+#include "formats/pictureFormats.h"
 #include "image/pictureHandlers.h"
 #include "platform/textBytes.h"
 #include "version.h"
@@ -93,13 +94,6 @@ private:
     wxEvtHandler* owner;
     std::function<void(const wxArrayString&)> take;
 };
-
-// Encoded pictures that other programs put on the clipboard, in the order
-// they are preferred: lossless and common first. Each goes through the
-// picture decoder like a file.
-const char* const pastedPictureTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/tiff", "image/webp",
-                                          "image/avif", "image/heic", "image/heif", "image/jpeg", "image/gif",
-                                          "image/x-portable-anymap", "image/svg+xml"};
 
 // A dropped file is taken for a gradient file when Open Gradient would read
 // its marker; anything else (unreadable ones included) is left to the picture
@@ -413,7 +407,11 @@ void mainDialogBox::pastePicture()
             wxLogError(_("The clipboard cannot be read."));
             return;
         }
-        for (const char* offered : pastedPictureTypes) {
+        // Encoded pictures that other programs put on the clipboard, in the
+        // order they are preferred (pasteRank); each goes through the picture
+        // decoder like a file.
+        for (const std::string_view pasted : pastedPictureTypes()) {
+            const wxString offered = wxString::FromUTF8(pasted.data(), pasted.size());
             wxCustomDataObject data{wxDataFormat(offered)};
             if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
                 bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());

@@ -103,6 +103,15 @@ void mainDialogBox::currentValueUpdated(wxCommandEvent& event)
 // output size fields
 // ----------------------------------------------------------------------------
 
+// The four handlers differ on purpose, and the differences are the dialog's
+// behaviour: the width handlers count the guard down where the height ones
+// clear it, and the character width writes its percent even when the text is
+// equal while the other three write only a changed text (so an equal text
+// raises no event and leaves the guard up for the next one). Made alike, they
+// would change which typed value is echoed; tests/dialog/sizeFieldsTest.cpp
+// pins each case (theGuardSwallowsOneEventAfterAnEqualText,
+// loadingTheSamePictureTwiceLeavesTheGuardRaised).
+
 void mainDialogBox::scaleToPixelWidthUpdated(wxCommandEvent& event)
 {
     if (sourceImage.IsOk()) {

@@ -5,6 +5,7 @@
 #include "dialog/mainDialogLoad.h"
 
 #include "app/fileAccess.h"
+#include "loader/loadFailure.h"
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>

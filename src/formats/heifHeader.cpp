@@ -60,7 +60,7 @@ public:
     {
         present = false;
         for (std::uint64_t at = first; at < parent.end; at = found.end) {
-            const std::string problem = read(at, parent.end, found);
+            std::string problem = read(at, parent.end, found);
             if (!problem.empty())
                 return problem;
             if (isChunk(found.type, type)) {

@@ -62,7 +62,7 @@ public:
     {
         std::uint64_t at = 12;
         while (holds(source, at, 8)) {
-            byte chunk[8];
+            byte chunk[8] = {};
             (void)readExact(source, at, chunk, sizeof chunk); // the loop's test says the bytes are there
             const std::uint64_t length = (std::uint64_t(be32(chunk + 4)) + 1) & 0xFFFFFFFEu;
             const std::uint64_t data = at + 8;

@@ -5,12 +5,12 @@
 // walk over the file ends at its last byte.
 #pragma once
 
+#include "formats/pictureFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-enum class pictureFormat { png, jpeg, gif, bmp, ico, cur, ani, pnm, pcx, tiff, tga, iff, xpm, webp, avif, heic, svg, other };
 
 // Random access to the file's bytes.
 class byteSource {

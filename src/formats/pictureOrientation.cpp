@@ -178,6 +178,8 @@ pictureOrientation orientationInWebp(byteSource& source)
 
 pictureOrientation orientationOf(pictureFormat format, byteSource& source)
 {
+    if (!factsOf(format).carriesOrientation)
+        return pictureOrientation::upright;
     switch (format) {
     case pictureFormat::jpeg:
         return orientationInJpeg(source);

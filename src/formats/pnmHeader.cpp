@@ -109,7 +109,7 @@ std::string pnmNumberProblem(const textNumber& n, const std::string& name)
 
 std::string pnmMaximumProblem(const textNumber& maximum)
 {
-    const std::string problem = pnmNumberProblem(maximum, "maximum value");
+    std::string problem = pnmNumberProblem(maximum, "maximum value");
     if (!problem.empty())
         return problem;
     if (maximum.overflow || maximum.magnitude > 65535)

@@ -32,7 +32,7 @@ std::size_t doctypeEnd(std::string_view text, std::size_t at)
     for (; at < text.size(); ++at) {
         const char c = text[at];
         if (quote) {
-            quote = c == quote ? 0 : quote;
+            quote = c == quote ? '\0' : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {

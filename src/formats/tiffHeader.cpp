@@ -59,7 +59,9 @@ private:
         case 3: value = u16(field); return {};
         case 4: case 13: value = u32(field); return {};
         case 16: case 18: value = u64(field); break;
+        // NOLINTBEGIN(bugprone-signed-char-misuse,cert-str34-c): an SBYTE is signed
         case 6: signedValue = std::int8_t(field[0]); break;
+        // NOLINTEND(bugprone-signed-char-misuse,cert-str34-c)
         case 8: signedValue = std::int16_t(u16(field)); break;
         case 9: signedValue = std::int32_t(u32(field)); break;
         case 17: signedValue = std::int64_t(u64(field)); break;

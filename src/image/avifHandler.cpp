@@ -4,6 +4,7 @@
 
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 #include "image/uprightPicture.h"

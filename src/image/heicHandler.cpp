@@ -3,6 +3,7 @@
 // are thumbnails, depth maps and the like, not frames.
 #include "image/heicHandler.h"
 
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 

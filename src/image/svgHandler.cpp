@@ -6,6 +6,7 @@
 #include "image/svgHandler.h"
 
 #include "formats/svgSize.h"
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/svgEmbedded.h"
 #include "image/rgbaPicture.h"

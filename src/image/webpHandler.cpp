@@ -1,5 +1,6 @@
 #include "image/webpHandler.h"
 
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/rgbaPicture.h"
 

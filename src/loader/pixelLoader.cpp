@@ -1,16 +1,10 @@
 #include "loader/pixelLoader.h"
 
-#include "core/text/utf8Text.h"
-#include "loader/decoderConfinement.h"
 #include "platform/descriptorIo.h"
-#include "platform/programFolder.h"
 #include "platform/textBytes.h"
 #include "protocol/decoderChannel.h"
 #include "protocol/decoderFraming.h"
 #include "protocol/decoderProtocol.h"
-
-#include <wx/intl.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +15,6 @@
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +100,7 @@ loadStatus statusOf(decoderProtocol::status outcome)
 
 // The decoder's first words: it runs, confined. Complete only when they were
 // the greeting.
-decoderFraming::received receiveGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline,
+decoderFraming::received awaitGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline,
                                          int cancelSignal)
 {
     decoderGreeting::greeting hello{};
@@ -171,7 +164,7 @@ std::uint64_t answerBufferBytes(const loadLimits& limits)
 
 // The picture's file opened for reading: a regular file only, checked on what
 // was opened, not on the name. -1 otherwise, with the failure in `result`.
-int openPicture(const std::string& name, pixelLoad& result)
+int openRegularPicture(const std::string& name, pixelLoad& result)
 {
     if (name.empty()) {
         result.status = decoderVerdict::cannotOpen;
@@ -196,104 +189,7 @@ int openPicture(const std::string& name, pixelLoad& result)
     return fd;
 }
 
-wxString kindOfFile(unsigned mode)
-{
-    switch (mode & S_IFMT) {
-    case S_IFDIR:
-        return _("a folder");
-    case S_IFIFO:
-        return _("a named pipe");
-    case S_IFCHR:
-    case S_IFBLK:
-        return _("a device");
-    case S_IFSOCK:
-        return _("a socket");
-    }
-    return _("not a regular file");
-}
-
-// $variable, else `name` beside the running program, else in
-// ../libexec/tessarine/ from it.
-std::string helperProgramPath(const char* variable, const std::string& name)
-{
-    if (const char* chosen = std::getenv(variable); chosen && *chosen)
-        return chosen;
-    const std::string folder = runningProgramFolder();
-    for (const std::string& candidate : {folder + "/" + name, folder + "/../libexec/tessarine/" + name})
-        if (isExecutableFile(candidate))
-            return candidate;
-    return folder + "/" + name;
-}
-
 } // namespace
-
-std::string decoderProgramPath()
-{
-    return helperProgramPath("TESSARINE_DECODER", "tessarine-decode");
-}
-
-std::string gridDecoderProgramPath()
-{
-    return helperProgramPath("TESSARINE_GRID_DECODER", "tessarine-decode-grid");
-}
-
-bool decoderProcess::start(std::string& reason, std::uint64_t maxPixels, std::uint32_t cpuSeconds)
-{
-    const std::string program = programPath();
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // The decoders' own chatter (and any report of a crash) is not for the
-    // user; the loader words one message per failed picture.
-    const confinedStart started = startConfinedDecoder(program, ends[1], decoderChannel::memoryLimitFor(maxPixels),
-                                                       cpuSeconds, std::getenv("TESSARINE_DECODER_STDERR") != nullptr);
-    close(ends[1]);
-    if (started.process < 0) {
-        close(ends[0]);
-        reason = program + ": " + std::strerror(started.error);
-        return false;
-    }
-    process = started.process;
-    channel = ends[0];
-    startedFor = maxPixels;
-    cpuLifetime = cpuSeconds;
-    greeted = false;
-    return true;
-}
-
-std::optional<clockid_t> decoderProcess::processorClock() const
-{
-    clockid_t clock;
-    if (process <= 0 || clock_getcpuclockid(process, &clock) != 0)
-        return std::nullopt;
-    return clock;
-}
-
-std::optional<double> decoderProcess::processorTimeLeft() const
-{
-    const std::optional<clockid_t> clock = processorClock();
-    timespec used;
-    if (cpuLifetime == 0 || !clock || clock_gettime(*clock, &used) != 0)
-        return std::nullopt;
-    return double(cpuLifetime) - double(used.tv_sec) - double(used.tv_nsec) / 1e9;
-}
-
-int decoderProcess::stop()
-{
-    if (channel >= 0)
-        close(channel);
-    channel = -1;
-    int how = 0;
-    if (process > 0) {
-        kill(process, SIGKILL);
-        while (waitpid(process, &how, 0) < 0 && errno == EINTR) {
-        }
-    }
-    process = -1;
-    return how;
-}
 
 loadCanceller::loadCanceller() : signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -320,7 +216,7 @@ pixelLoad pixelLoader::load(const wxString& path, const gridRequest& wanted, con
 {
     cancelSignal = canceller ? canceller->descriptor() : -1;
     pixelLoad result;
-    const ownedDescriptor picture(openPicture(fileNameBytes(path), result));
+    const ownedDescriptor picture(openRegularPicture(fileNameBytes(path), result));
     if (picture.get() < 0)
         return result;
     // A grid decoder that cannot be started only costs speed: the full
@@ -385,7 +281,7 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     }
     const int channel = decoder.socket();
     decoderFraming::received got =
-        decoder.ready() ? decoderFraming::received::complete : receiveGreeting(decoder, deadline, cancelSignal);
+        decoder.ready() ? decoderFraming::received::complete : awaitGreeting(decoder, deadline, cancelSignal);
     if (got == decoderFraming::received::closed && !decoder.ready())
         return notStarted(decoder);
     if (got == decoderFraming::received::complete) {
@@ -456,118 +352,4 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
         result.noMemoryForGrid = false;
     }
     return result;
-}
-
-decoderBudget budgetFor(long jobs, std::uint64_t maxPixels, std::optional<std::uint64_t> available)
-{
-    decoderBudget budget;
-    budget.jobs = std::max(jobs, 1L);
-    if (!available)
-        return budget;
-    // Kept back for the converter itself, whatever else runs, and the page
-    // cache the pictures are read through.
-    const std::uint64_t margin = *available / 8 + (std::uint64_t(256) << 20);
-    const std::uint64_t usable = *available > margin ? *available - margin : 0;
-    const std::uint64_t needed = decoderChannel::memoryLimitFor(maxPixels);
-    if (needed == 0) // no limit to share out (the AddressSanitizer build)
-        return budget;
-    budget.jobs = long(std::clamp<std::uint64_t>(usable / needed, 1, std::uint64_t(budget.jobs)));
-    // Below this a decoder cannot even map its libraries; a machine that
-    // short of memory gets one decoder that fails its large pictures.
-    const std::uint64_t smallest = std::uint64_t(512) << 20;
-    budget.memoryBytes = std::max(std::min(needed, usable / std::uint64_t(budget.jobs)), smallest);
-    return budget;
-}
-
-namespace {
-
-// The loader's own cases, in the words of describeLoadFailure.
-wxString describeLoaderCase(loaderCase seen, const pixelLoad& result, const wxString& shownName,
-                            const wxString& reason)
-{
-    switch (seen) {
-    case loaderCase::cancelled: // asked for, so nothing to tell
-        break;
-    case loaderCase::decoderStopped:
-        if (result.error > 0)
-            return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail (signal %d)."),
-                                    shownName, result.error);
-        return wxString::Format(_("'%s' cannot be read as a picture: it made the decoder fail."), shownName);
-    case loaderCase::outOfCpuTime:
-        return wxString::Format(_("'%s' took too long to decode: it used more than the limit of %d s of processor "
-                                  "time."),
-                                shownName, result.timeLimit);
-    case loaderCase::timedOut:
-        return wxString::Format(_("'%s' took too long to decode: it was not done within the limit of %d s of "
-                                  "wall-clock time."),
-                                shownName, result.timeLimit);
-    case loaderCase::noDecoder:
-        return wxString::Format(_("'%s' cannot be read: the picture decoder could not be started (%s)."), shownName,
-                                reason);
-    }
-    return wxString();
-}
-
-} // namespace
-
-wxString describeLoadFailure(const pixelLoad& result, const wxString& name)
-{
-    // The decoder's words may quote the picture's own bytes.
-    wxString reason = textOfUtf8(escapeControlCharacters(result.reason));
-    reason.Trim().RemoveLast(reason.EndsWith(".") ? 1 : 0); // the sentence adds its own
-    const wxString shownName = readableName(name);
-    if (const std::optional<loaderCase> seen = result.status.loaderSaw())
-        return describeLoaderCase(*seen, result, shownName, reason);
-    switch (*result.status.decoderSaid()) {
-    case decoderVerdict::decoded:
-    case decoderVerdict::declined: // never a load's outcome
-        break;
-    case decoderVerdict::cannotOpen:
-        return wxString::Format(_("'%s' cannot be opened: %s."), shownName, wxSysErrorMsgStr(result.error));
-    case decoderVerdict::notRegular:
-        return wxString::Format(_("'%s' is %s, not a picture file."), shownName, kindOfFile(result.fileMode));
-    case decoderVerdict::unknownFormat:
-        return wxString::Format(_("'%s' is not a picture in any format this program reads."), shownName);
-    case decoderVerdict::empty:
-        return wxString::Format(_("'%s' is empty: it holds no picture."), shownName);
-    case decoderVerdict::tooLarge:
-        return wxString::Format(_("'%s' is %llu x %llu pixels, more than the limit of %llu pixels (MaxPixels)."),
-                                shownName, (unsigned long long)result.width, (unsigned long long)result.height,
-                                (unsigned long long)result.limit);
-    case decoderVerdict::damaged:
-        return wxString::Format(_("'%s' is damaged: %s."), shownName, reason);
-    case decoderVerdict::tooManyScans:
-        return wxString::Format(_("'%s' is a progressive JPEG of %llu scans, more than the limit of %llu."), shownName,
-                                (unsigned long long)result.parts, (unsigned long long)result.limit);
-    case decoderVerdict::tooManyTiles:
-        return wxString::Format(_("'%s' needs more memory to decode than its limit allows: it is an AVIF of %llu "
-                                  "tiles, each decoded on its own, and the limit holds %llu."),
-                                shownName, (unsigned long long)result.parts, (unsigned long long)result.limit);
-    case decoderVerdict::undecodable:
-        return wxString::Format(_("'%s' cannot be read as a picture: %s."), shownName, reason);
-    }
-    return wxString();
-}
-
-namespace {
-
-std::string confinementNames(std::uint32_t layers)
-{
-    const std::pair<std::uint32_t, const char*> names[] = {
-        {decoderGreeting::seccomp, "seccomp"},
-        {decoderGreeting::landlock, "landlock"},
-        {decoderGreeting::namespaces, "namespaces"},
-    };
-    std::string named;
-    for (const auto& [layer, name] : names)
-        if (layers & layer)
-            named += (named.empty() ? "" : ", ") + std::string(name);
-    return named.empty() ? "nothing" : named;
-}
-
-} // namespace
-
-wxString describeDecoderConfinement()
-{
-    return wxString::Format(_("decoders confined by: %s"), confinementNames(availableConfinement()));
 }

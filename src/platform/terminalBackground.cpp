@@ -2,6 +2,8 @@
 // terminal quiet for at most the wait; see terminalBackground.h.
 #include "platform/terminalBackground.h"
 
+#include "platform/descriptorIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -19,19 +21,6 @@ constexpr std::string_view attributesQuestion = "\033[c";
 constexpr std::string_view colourAnswerStart = "\033]11;";
 // Longer than any answer a terminal gives: past it, the bytes are something else.
 constexpr std::size_t longestAnswer = 128;
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return true;
-}
 
 // A channel of one to four hexadecimal digits, as a fraction of its largest value.
 std::optional<double> channelOf(std::string_view digits)
@@ -263,8 +252,9 @@ std::optional<backgroundShade> backgroundQuery::ask(std::chrono::milliseconds wa
         const quietTerminal quiet(input);
         // Typed ahead (a line without its end shows only once lines are no
         // longer gathered): the question is not asked, and the bytes stay.
+        const std::string question = backgroundQuestion(route);
         if (!quiet.isQuiet() || readable(input, std::chrono::milliseconds(0)) ||
-            !writeAll(output, backgroundQuestion(route)))
+            !writeAll(output, question.data(), question.size()))
             return std::nullopt;
         waiting = true;
         readAnswers(asked + wait);

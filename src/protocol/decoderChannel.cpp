@@ -3,26 +3,14 @@
 #include "platform/descriptorIo.h"
 #include "protocol/decoderFraming.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace decoderChannel {
-
-void confine()
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-}
 
 std::uint64_t memoryLimitFor(std::uint64_t maxPixels)
 {
@@ -36,39 +24,6 @@ std::uint64_t memoryLimitFor(std::uint64_t maxPixels)
     // as 4 bytes a pixel) and the picture with its alpha.
     return (std::uint64_t(1) << 30) + 12 * maxPixels;
 #endif
-}
-
-void limitMemory(std::uint64_t maxPixels, std::uint64_t share)
-{
-    const std::uint64_t needed = memoryLimitFor(maxPixels);
-    const std::uint64_t bytes = needed > 0 && share > 0 ? share : needed;
-    rlimit memory;
-    if (bytes == 0 || getrlimit(RLIMIT_AS, &memory) != 0)
-        return;
-    // Only the soft limit moves, and never past the hard limit the loader set
-    // when it started this process.
-    memory.rlim_cur = memory.rlim_max == RLIM_INFINITY ? rlim_t(bytes) : std::min(rlim_t(bytes), memory.rlim_max);
-    setrlimit(RLIMIT_AS, &memory);
-}
-
-void limitTime(std::uint32_t seconds)
-{
-    if (seconds == 0)
-        return;
-    // The process serves a whole batch and the limit counts all its time, so
-    // the limit is what it used so far plus this picture's share. Only the
-    // soft limit moves, as for memory; the loader's wall-clock backstop stops
-    // a decoder that ignores the signal.
-    // The process's clock, not getrusage: the system call policy allows
-    // clocks.
-    timespec used;
-    rlimit time;
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0 || getrlimit(RLIMIT_CPU, &time) != 0)
-        return;
-    const rlim_t spent = rlim_t(used.tv_sec) + 1;
-    const rlim_t wanted = spent + seconds;
-    time.rlim_cur = time.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, time.rlim_max);
-    setrlimit(RLIMIT_CPU, &time);
 }
 
 namespace {
@@ -125,7 +80,7 @@ int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint
     return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
-void serveRequests(answerFunction answer, std::uint32_t confinedBy)
+void serveRequests(answerFunction answer, std::uint32_t confinedBy, limitFunction limitFor)
 {
     endWhenOutOfCpuTime();
     if (!decoderFraming::sendGreeting(decoderProtocol::channelDescriptor, confinedBy))
@@ -137,8 +92,7 @@ void serveRequests(answerFunction answer, std::uint32_t confinedBy)
         if (!decoderFraming::receiveRequest(decoderProtocol::channelDescriptor, asked, *picture.address(),
                                             buffer.address()))
             return;
-        limitMemory(asked.maxPixels, asked.memoryBytes);
-        limitTime(asked.cpuSeconds);
+        limitFor(asked);
         decoderProtocol::reply reply{};
         std::string reason;
         currentAnswerBuffer = buffer.get();

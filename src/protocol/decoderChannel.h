@@ -1,6 +1,7 @@
 // The decoder processes' side of their socket to the picture loader, shared
-// by the full decoder and the grid decoder: the confinement they run under,
-// reading a request, and answering it with the pixels in a sealed memfd.
+// by the full decoder and the grid decoder: reading a request, and answering
+// it with the pixels in a sealed memfd; and the memory both ends agree a
+// decoder may have.
 #pragma once
 
 #include "protocol/decoderProtocol.h"
@@ -11,22 +12,9 @@
 
 namespace decoderChannel {
 
-// No core files, no new privileges, and gone with the loader.
-void confine();
-
 // The address-space limit for pictures of up to `maxPixels`; 0 for none (the
 // AddressSanitizer build).
 std::uint64_t memoryLimitFor(std::uint64_t maxPixels);
-
-// Limits for one picture. The address-space limit keeps a decoder that
-// allocates beyond what the header said from taking the machine's memory:
-// `share` when the loader gives one (its part of what the machine has),
-// else what pictures of up to `maxPixels` need.
-void limitMemory(std::uint64_t maxPixels, std::uint64_t share = 0);
-// The processor time a picture may take, counted from now: past it the
-// kernel ends the process with SIGXCPU, which the loader reports as a
-// picture that took too long. 0 leaves the limit as it is.
-void limitTime(std::uint32_t seconds);
 
 // Fills in the reply (all but its framing) and the reason for one request,
 // and returns the memfd of the pixels it answers with, or -1.
@@ -34,10 +22,15 @@ void limitTime(std::uint32_t seconds);
 using answerFunction = int (*)(const decoderProtocol::request& asked, int picture,
                                decoderProtocol::reply& answer, std::string& reason);
 
+// Sets the memory and time limits of the picture a request is about, before
+// it is answered (decoderLimits::limitForPicture).
+using limitFunction = void (*)(const decoderProtocol::request& asked);
+
 // Says the decoder is ready, confined by `confinedBy` (decoderGreeting's
-// layers), then answers the loader's requests, each under the memory and time
-// limits of its picture, until the loader goes or breaks the protocol.
-void serveRequests(answerFunction answer, std::uint32_t confinedBy);
+// layers), then answers the loader's requests, each under the limits
+// `limitFor` sets for its picture, until the loader goes or breaks the
+// protocol.
+void serveRequests(answerFunction answer, std::uint32_t confinedBy, limitFunction limitFor);
 
 // The memfd the loader handed with the request being answered, for the
 // answer: sealed against growing, so that it holds no more than the loader

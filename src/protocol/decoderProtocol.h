@@ -23,7 +23,6 @@ constexpr int channelDescriptor = 3;
 constexpr int outOfCpuTimeExit = 128 + 24;
 
 constexpr std::uint32_t magic = 0x54455353; // "TESS"
-constexpr std::uint32_t maxPathBytes = 1 << 16;
 constexpr std::uint32_t maxReasonBytes = 1 << 12;
 
 enum class requestKind : std::uint32_t {
@@ -33,7 +32,7 @@ enum class requestKind : std::uint32_t {
 
 struct request {
     std::uint32_t magic;
-    std::uint32_t pathBytes; // followed by the path, not terminated
+    std::uint32_t pathBytes; // always 0: the picture crosses as a descriptor, never as a name
     std::uint64_t maxPixels;
     requestKind kind;
     std::uint32_t gridColumns; // for a grid

@@ -52,7 +52,9 @@ bool fromSameUser(int connection)
     return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-bool readAll(int connection, const char* expected, std::size_t length, int waitMs)
+// Whether the next `length` bytes on `connection`, each awaited for at most
+// `waitMs`, are `expected`.
+bool receivesExactly(int connection, const char* expected, std::size_t length, int waitMs)
 {
     std::string got;
     while (got.size() < length) {
@@ -116,7 +118,7 @@ bool handOverListener::takeRequest()
         return false;
     // The request is a few bytes sent at once; a peer that sends nothing is
     // not waited for long, so that the window never stalls.
-    const bool accepted = fromSameUser(connection) && readAll(connection, request, sizeof request - 1, 1000);
+    const bool accepted = fromSameUser(connection) && receivesExactly(connection, request, sizeof request - 1, 1000);
     if (accepted)
         (void)!write(connection, answer, sizeof answer - 1);
     close(connection);
@@ -132,7 +134,7 @@ bool handOverTo(const std::string& name)
     const socklen_t length = addressOf(name, address);
     const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && fromSameUser(fd) &&
                           write(fd, request, sizeof request - 1) == ssize_t(sizeof request - 1) &&
-                          readAll(fd, answer, sizeof answer - 1, answerWaitMs);
+                          receivesExactly(fd, answer, sizeof answer - 1, answerWaitMs);
     close(fd);
     return answered;
 }

@@ -1,6 +1,7 @@
 // The viewer's window and its commands.
 #include "view/viewerFrame.h"
 
+#include "app/atomicFileSink.h"
 #include "app/fileAccess.h"
 #include "platform/textBytes.h"
 #include "view/handOver.h"

@@ -3,7 +3,7 @@
 // they are devices or pipes, and are left exactly as they were whenever
 // something is refused.
 
-#include "app/fileAccess.h"
+#include "app/atomicFileSink.h"
 
 #include "fileAccessFixture.h"
 

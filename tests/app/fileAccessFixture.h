@@ -2,6 +2,7 @@
 // made in it, the toolkit's log captured, and a watchdog for calls that block.
 #pragma once
 
+#include "app/atomicFileSink.h"
 #include "app/fileAccess.h"
 
 #include <gtest/gtest.h>

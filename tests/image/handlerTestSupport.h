@@ -3,6 +3,7 @@
 // process.
 #pragma once
 
+#include "loader/loadFailure.h"
 #include "testProcessGuard.h"
 #include "loader/pictureLoader.h"
 #include "../loader/loadStatusPrinting.h"

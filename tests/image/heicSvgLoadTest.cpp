@@ -6,6 +6,7 @@
 
 #include "handlerTestSupport.h"
 #include "image/pictureHandlers.h"
+#include "loader/loadFailure.h"
 #include "loader/pictureLoader.h"
 
 #include <gtest/gtest.h>

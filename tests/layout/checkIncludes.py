@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks every #include "..." under src/ against the table of allowed
-directions in docs/HACKING.md, and names each include that goes the wrong way.
+directions in docs/HACKING.md, and names each include that goes the wrong way
+and each allowed direction that no include takes (the table says what the
+code does, no more).
 
 Usage: checkIncludes.py SOURCE_ROOT HACKING_MD
 """
@@ -42,6 +44,7 @@ def folder_of(path, table):
 def main(source_root, hacking):
     table = allowed_table(hacking)
     faults = []
+    used = set()
     for directory, _, files in os.walk(source_root):
         for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
@@ -53,13 +56,21 @@ def main(source_root, hacking):
                 continue
             text = open(os.path.join(directory, name), encoding='utf-8', errors='replace').read()
             for included in INCLUDE.findall(text):
-                if within(included, folder) or any(within(included, entry) for entry in table[folder]):
+                if within(included, folder):
                     continue
-                faults.append(f'src/{path}: includes "{included}", which {folder}/ may not include')
+                taken = [entry for entry in table[folder] if within(included, entry)]
+                used.update((folder, entry) for entry in taken)
+                if not taken:
+                    faults.append(f'src/{path}: includes "{included}", which {folder}/ may not include')
+    for folder, entries in table.items():
+        for entry in entries:
+            if (folder, entry) not in used:
+                faults.append(f'{folder} may include {entry}, but no include under src/{folder}/ does: '
+                              'take it out of the table')
     for fault in faults:
         print(fault)
     if faults:
-        print(f'{len(faults)} include(s) against the directions in docs/HACKING.md')
+        print(f'{len(faults)} fault(s) against the directions in docs/HACKING.md')
         return 1
     return 0
 

@@ -1,6 +1,7 @@
 // The picture loader against hostile and odd files: each one is one failed
 // picture with its own message, and the loader goes on serving the next.
 
+#include "loader/loadFailure.h"
 #include "testProcessGuard.h"
 #include "loader/pictureLoader.h"
 

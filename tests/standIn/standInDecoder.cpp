@@ -5,6 +5,7 @@
 // name, carry out the escape requests as the decoders' test builds do, with
 // nothing but the loader's confinement in the way.
 
+#include "decoders/confinement/decoderLimits.h"
 #include "decoders/confinement/escapeAttempts.h"
 #include "protocol/decoderChannel.h"
 
@@ -57,6 +58,6 @@ int main(int, char** argv)
     behaviour = name ? name + 1 : argv[0];
     if (behaviour == "exitsAtOnce") // as when a library is missing
         return 127;
-    decoderChannel::serveRequests(answerRequest, 0);
+    decoderChannel::serveRequests(answerRequest, 0, decoderLimits::limitForPicture);
     return 0;
 }

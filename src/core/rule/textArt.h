@@ -14,13 +14,6 @@ rampText splitRamp(std::string_view utf8);
 extern const char* const defaultLightRamp; // "*+~-. ", ending in a space
 extern const char* const defaultDarkRamp;  // "#RP&$"
 
-// The largest output grid the converters accept (cells plus line ends).
-constexpr long long maxGridCells = 100'000'000;
-
-// Whether `rows` lines of `columns` cells can be produced (both may be zero or
-// negative, which gives empty lines or no lines).
-bool gridSizeFits(long long columns, long long rows);
-
 // Writes max(rows,0) lines of max(columns,0) characters, each line ended by CR
 // LF, by the cell rule of cellRule.h. `grid` must be columns x rows when it
 // holds pixels. Both ramps must be non-empty. The cells write the cutoff

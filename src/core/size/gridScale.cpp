@@ -1,7 +1,7 @@
 #include "core/size/gridScale.h"
 
-#include "core/rule/textArt.h"
 #include "core/size/numberText.h"
+#include "core/size/outputSize.h"
 
 #include <algorithm>
 #include <climits>
@@ -121,6 +121,7 @@ void gridScaler::addAveragedRow(std::uint32_t row, const std::uint8_t* pixels, s
     const unsigned long counted = (unsigned long)blockWidth * blockHeight;
     std::uint8_t* out = cells.data() + std::size_t(row / blockHeight) * columns * 3;
     for (std::size_t i = 0; i < sums.size(); ++i) {
+        // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): averaging blocks hold a pixel at least
         out[i] = std::uint8_t(sums[i] / counted);
         sums[i] = 0;
     }

@@ -4,6 +4,16 @@
 
 #include <algorithm>
 
+bool gridSizeFits(long long columns, long long rows)
+{
+    if (rows <= 0)
+        return true;
+    if (columns > maxGridCells)
+        return false;
+    const long long perRow = std::max(columns, 0LL) + 1; // a line end counts as one cell
+    return perRow <= maxGridCells / rows;
+}
+
 namespace {
 
 // The widest width whose height fits, searched by halving: heights grow with

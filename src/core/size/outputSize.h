@@ -22,6 +22,13 @@ struct artSize {
     long rows = 0;
 };
 
+// The largest output grid the converters accept (cells plus line ends).
+constexpr long long maxGridCells = 100'000'000;
+
+// Whether `rows` lines of `columns` cells can be produced (both may be zero or
+// negative, which gives empty lines or no lines).
+bool gridSizeFits(long long columns, long long rows);
+
 // The dialog's width for a picture just loaded.
 constexpr long defaultWidthCharacters = 60;
 

@@ -72,7 +72,7 @@ int startChild(bool staying)
 {
     const pid_t child = fork();
     if (child == 0) {
-        while (staying)
+        while (staying) // NOLINT(bugprone-infinite-loop): it stays until it is killed
             pause();
         _exit(0);
     }

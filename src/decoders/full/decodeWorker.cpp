@@ -7,6 +7,7 @@
 // closes the socket; a picture that kills it costs only this process.
 
 #include "decoders/confinement/confinement.h"
+#include "decoders/confinement/decoderLimits.h"
 #include "decoders/full/pictureDecoding.h"
 #include "image/pictureHandlers.h"
 #include "protocol/decoderChannel.h"
@@ -88,7 +89,7 @@ int answerRequest(const decoderProtocol::request& asked, int picture, decoderPro
 
 int main(int argc, char** argv)
 {
-    decoderChannel::confine();
+    decoderLimits::confine();
 #if defined(TESSARINE_ESCAPE_REQUEST)
     const char* name = std::strrchr(argv[0], '/');
     answersSlowly = std::strcmp(name ? name + 1 : argv[0], "slow") == 0;
@@ -97,6 +98,6 @@ int main(int argc, char** argv)
     if (!toolkit.IsOk())
         return 1;
     addPictureHandlers();
-    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement());
+    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement(), decoderLimits::limitForPicture);
     return 0;
 }

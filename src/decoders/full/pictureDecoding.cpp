@@ -3,6 +3,7 @@
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
+#include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
@@ -70,45 +71,10 @@ private:
 
 pictureFormat formatOf(wxBitmapType type)
 {
-    // Our own types are no enumerators of the toolkit's, so no case labels.
-    if (type == webpBitmapType)
-        return pictureFormat::webp;
-    if (type == avifBitmapType)
-        return pictureFormat::avif;
-    if (type == heicBitmapType)
-        return pictureFormat::heic;
-    if (type == svgBitmapType)
-        return pictureFormat::svg;
-    switch (type) {
-    case wxBITMAP_TYPE_PNG:
-        return pictureFormat::png;
-    case wxBITMAP_TYPE_JPEG:
-        return pictureFormat::jpeg;
-    case wxBITMAP_TYPE_GIF:
-        return pictureFormat::gif;
-    case wxBITMAP_TYPE_BMP:
-        return pictureFormat::bmp;
-    case wxBITMAP_TYPE_ICO:
-        return pictureFormat::ico;
-    case wxBITMAP_TYPE_CUR:
-        return pictureFormat::cur;
-    case wxBITMAP_TYPE_ANI:
-        return pictureFormat::ani;
-    case wxBITMAP_TYPE_PNM:
-        return pictureFormat::pnm;
-    case wxBITMAP_TYPE_PCX:
-        return pictureFormat::pcx;
-    case wxBITMAP_TYPE_TIFF:
-        return pictureFormat::tiff;
-    case wxBITMAP_TYPE_TGA:
-        return pictureFormat::tga;
-    case wxBITMAP_TYPE_IFF:
-        return pictureFormat::iff;
-    case wxBITMAP_TYPE_XPM:
-        return pictureFormat::xpm;
-    default:
-        return pictureFormat::other;
-    }
+    for (const pictureFormatFacts& row : pictureFormats)
+        if (row.format != pictureFormat::other && bitmapTypeOf(row.format) == type)
+            return row.format;
+    return pictureFormat::other;
 }
 
 // The handler that LoadFile with wxBITMAP_TYPE_ANY tries first.
@@ -184,7 +150,7 @@ bool turnUpright(pictureFormat format, pictureOrientation turn, decodeOutcome& r
 // The frames of an animation the converter can choose from.
 bool hasFrames(wxBitmapType type)
 {
-    return type == wxBITMAP_TYPE_GIF || type == webpBitmapType || type == avifBitmapType;
+    return factsOf(formatOf(type)).animates;
 }
 
 // The frame asked for, after counting the frames of an animation; false

@@ -7,6 +7,7 @@
 // The socket protocol and the confinement are tessarine-decode's.
 
 #include "decoders/confinement/confinement.h"
+#include "decoders/confinement/decoderLimits.h"
 #include "decoders/stream/streamingDecode.h"
 #include "formats/pictureHeader.h"
 #include "formats/pictureOrientation.h"
@@ -45,16 +46,26 @@ private:
     std::uint64_t length = 0;
 };
 
+// Only JPEG and PNG rows are streamed (gridOfFile): a format given a magic
+// needs its rows streamed first.
+constexpr bool streamsOnlyJpegAndPng()
+{
+    for (const pictureFormatFacts& row : pictureFormats)
+        if (!row.magic.empty() && row.format != pictureFormat::jpeg && row.format != pictureFormat::png)
+            return false;
+    return true;
+}
+static_assert(streamsOnlyJpegAndPng(), "a magic for a format whose grid gridOfFile cannot stream");
+
 // The kinds of file the full decoder's toolkit gives to its JPEG and PNG
 // handlers: no other handler claims a file with these first bytes.
 std::optional<pictureFormat> streamedFormatOf(byteSource& file)
 {
-    unsigned char start[4] = {};
+    char start[longestMagic()] = {};
     const std::size_t got = file.readAt(0, start, sizeof start);
-    if (got >= 2 && start[0] == 0xFF && start[1] == 0xD8)
-        return pictureFormat::jpeg;
-    if (got == 4 && std::memcmp(start, "\x89PNG", 4) == 0)
-        return pictureFormat::png;
+    for (const pictureFormatFacts& row : pictureFormats)
+        if (!row.magic.empty() && got >= row.magic.size() && std::memcmp(start, row.magic.data(), row.magic.size()) == 0)
+            return row.format;
     return std::nullopt;
 }
 
@@ -111,7 +122,7 @@ int answerRequest(const decoderProtocol::request& asked, int picture, decoderPro
 
 int main()
 {
-    decoderChannel::confine();
-    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement());
+    decoderLimits::confine();
+    decoderChannel::serveRequests(answerRequest, enterDecoderConfinement(), decoderLimits::limitForPicture);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/rule/textArt.h"
 
 #include "core/rule/cellRule.h"
+#include "core/size/outputSize.h"
 
 #include <gtest/gtest.h>
 

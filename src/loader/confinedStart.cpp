@@ -1,4 +1,4 @@
-#include "loader/decoderConfinement.h"
+#include "loader/confinedStart.h"
 
 #include "platform/landlock.h"
 #include "protocol/decoderGreeting.h"
