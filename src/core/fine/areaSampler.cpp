@@ -51,8 +51,8 @@ void areaSampler::resampleRow(int row, pixelValues valuesOf, storeValue store) c
 {
     // Each picture row under the cells is taken across once, however many
     // of their sample rows it lies under.
-    const int top = down[std::size_t(row * samplesDown)].first;
-    const span& lastUnder = down[std::size_t(row * samplesDown + samplesDown - 1)];
+    const int top = down[std::size_t(row) * std::size_t(samplesDown)].first;
+    const span& lastUnder = down[(std::size_t(row) + 1) * std::size_t(samplesDown) - 1];
     const int bottom = lastUnder.first + int(lastUnder.weights.size()) - 1;
     const std::size_t subColumns = across.size();
     std::vector<value> pixels(std::size_t(source.width)), taken(std::size_t(bottom - top + 1) * subColumns);
@@ -70,7 +70,7 @@ void areaSampler::resampleRow(int row, pixelValues valuesOf, storeValue store) c
     std::vector<value> line(subColumns);
     const int repeatAcross = inkSubAcross / samplesAcross, repeatDown = inkSubDown / samplesDown;
     for (int sampleRow = 0; sampleRow < samplesDown; ++sampleRow) {
-        const span& rowsUnder = down[std::size_t(row * samplesDown + sampleRow)];
+        const span& rowsUnder = down[std::size_t(row) * std::size_t(samplesDown) + std::size_t(sampleRow)];
         std::fill(line.begin(), line.end(), value());
         for (std::size_t k = 0; k < rowsUnder.weights.size(); ++k) {
             const value* from = taken.data() + std::size_t(rowsUnder.first + int(k) - top) * subColumns;
@@ -109,7 +109,7 @@ void areaSampler::sampleRow(int row, std::vector<sampleColour>& out) const
         return;
     const auto channelsOf = [&](const unsigned char* pixel, std::vector<channelSum>& values) {
         for (channelSum& channels : values) {
-            channels = {pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f};
+            channels = {float(pixel[0]) / 255.0f, float(pixel[1]) / 255.0f, float(pixel[2]) / 255.0f};
             pixel += 3;
         }
     };

@@ -30,7 +30,7 @@ struct fineSettings {
 // need not be held whole. `picture` must outlive it.
 class fineArtMaker {
 public:
-    fineArtMaker(const pixelGrid& picture, int columns, int rows, const fineSettings& settings);
+    fineArtMaker(const pixelGrid& picture, int artColumns, int artRows, const fineSettings& chosen);
 
     bool finished() const { return nextRow >= rows; }
     // The next `count` rows (fewer at the end).

@@ -79,6 +79,7 @@ std::vector<char32_t> rampByInk(const std::vector<char32_t>& ramp)
             known.push_back(entry);
     std::stable_sort(known.begin(), known.end(), byInk);
     std::vector<char32_t> ordered;
+    ordered.reserve(known.size());
     for (const glyphInk* entry : known)
         ordered.push_back(entry->glyph);
     return ordered;

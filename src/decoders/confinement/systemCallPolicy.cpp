@@ -135,7 +135,8 @@ extern "C" void statByDescriptorOnly(int, siginfo_t* info, void* untypedContext)
     long result = -ENOSYS;
     if (info->si_code == seccompTrapCode && info->si_syscall == SYS_newfstatat) {
         const long fd = systemCallArgument(context, 0);
-        const auto* name = reinterpret_cast<const char*>(systemCallArgument(context, 1));
+        // The name's address as the caller passed it in a register.
+        const auto* name = reinterpret_cast<const char*>(systemCallArgument(context, 1)); // NOLINT(performance-no-int-to-ptr)
         const long buffer = systemCallArgument(context, 2);
         const long flags = systemCallArgument(context, 3);
         result = -EPERM;
