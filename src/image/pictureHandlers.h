@@ -1,5 +1,5 @@
 // The picture formats the programs read: the toolkit's own handlers and ours
-// for WebP, AVIF, HEIC and SVG.
+// for GIF, WebP, AVIF, HEIC and SVG.
 #pragma once
 
 #include <wx/gdicmn.h>
