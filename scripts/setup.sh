@@ -5,12 +5,12 @@
 #   scripts/setup.sh test     packages to build and run every test
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev librsvg2-dev libseccomp-dev)
+run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev librsvg2-dev libseccomp-dev libtiff-dev)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium
                lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel
-               libjpeg-turbo-progs)
+               libjpeg-turbo-progs gifsicle libtiff-tools)
 
 case "${1:-run}" in
   run)     wanted=("${run_packages[@]}") ;;

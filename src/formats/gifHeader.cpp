@@ -201,7 +201,7 @@ private:
             screenWidth = std::max(screenWidth, width);
             screenHeight = std::max(screenHeight, height);
             // The canvas first: the picture's size is the screen's.
-            if (!tally.admit(screenWidth, screenHeight))
+            if (!tally.admitCanvas(screenWidth, screenHeight))
                 return false;
         } else if (width > screenWidth || height > screenHeight) {
             problem = "an image block is larger than the logical screen";

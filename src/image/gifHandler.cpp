@@ -200,3 +200,8 @@ bool gifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index
     *image = composed;
     return true;
 }
+
+bool gifHandler::SaveFile(wxImage* image, wxOutputStream& stream, bool verbose)
+{
+    return toolkits.SaveFile(image, stream, verbose);
+}

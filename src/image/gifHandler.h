@@ -6,13 +6,19 @@
 #pragma once
 
 #include <wx/image.h>
+#include <wx/imaggif.h>
 
 class gifHandler : public wxImageHandler {
 public:
     gifHandler();
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose = true, int index = -1) override;
+    // Written as the toolkit writes GIF files (tests make their pictures so).
+    bool SaveFile(wxImage* image, wxOutputStream& stream, bool verbose = true) override;
 
 protected:
     bool DoCanRead(wxInputStream& stream) override;
     int DoGetImageCount(wxInputStream& stream) override;
+
+private:
+    wxGIFHandler toolkits;
 };
