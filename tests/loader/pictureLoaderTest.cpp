@@ -327,6 +327,37 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
     setenv("TESSARINE_GRID_DECODER", realGrid.c_str(), 1);
 }
 
+// The loader's own rules on what a decoder answers, each against a stand-in
+// full decoder that breaks only that rule: the full decoder must take every
+// file, and a grid must be the grid asked for.
+TEST_F(pictureLoaderTest, aDecoderAnswerOutsideTheProtocolFailsThePicture)
+{
+    writeBytes(path("p.bmp"), encoded(pattern(40, 30), wxBITMAP_TYPE_BMP));
+    const gridRequest grid{8, 6};
+    const struct {
+        const char* behaviour;
+        loadStatus expected;
+    } cases[] = {
+        {"gridAsAsked", loadStatus::loaded},
+        {"gridOfARowMore", loaderCase::decoderStopped},
+        {"declines", loaderCase::decoderStopped},
+    };
+    const std::string real = std::getenv("TESSARINE_DECODER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        setenv("TESSARINE_DECODER", standIn(c.behaviour).c_str(), 1);
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3, 3});
+        const loadResult result = loader.load(path("p.bmp"), grid);
+        EXPECT_EQ(result.status, c.expected);
+        if (c.expected == loadStatus::loaded) {
+            EXPECT_TRUE(result.scaledToGrid);
+            EXPECT_EQ(result.picture.GetWidth(), 8);
+            EXPECT_EQ(result.picture.GetHeight(), 6);
+        }
+    }
+    setenv("TESSARINE_DECODER", real.c_str(), 1);
+}
+
 // A decoder that dies or hangs is one failed picture; the next picture gets a
 // fresh decoder.
 TEST_F(pictureLoaderTest, aDeadOrHungDecoderFailsOnlyThatPicture)
