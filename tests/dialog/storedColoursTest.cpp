@@ -6,7 +6,6 @@
 #include "conversionTestSupport.h"
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 namespace storedColours {
@@ -16,21 +15,28 @@ using namespace conversionIds;
 // The page's colours: a line as "r,g,b r,g,b", lines joined by " / ".
 std::string coloursOf(const std::string& page)
 {
-    static const std::regex cellColour("RGB\\(([0-9,]*)\\)");
-    std::string all;
-    std::size_t start = 0;
-    while (start < page.size()) {
-        std::size_t end = page.find("<br />", start);
-        if (end == std::string::npos)
-            end = page.size();
-        std::string line;
-        const std::string part = page.substr(start, end - start);
-        for (std::sregex_iterator at(part.begin(), part.end(), cellColour), last; at != last; ++at)
-            line += (line.empty() ? "" : " ") + (*at)[1].str();
-        if (!line.empty())
-            all += (all.empty() ? "" : " / ") + line;
-        start = end + 6;
+    std::string all, line;
+    const std::string cellStart = "RGB(", lineEnd = "<br />";
+    for (std::size_t at = 0; at < page.size();) {
+        const std::size_t cell = page.find(cellStart, at), end = page.find(lineEnd, at);
+        if (end != std::string::npos && (cell == std::string::npos || end < cell)) {
+            if (!line.empty())
+                all += (all.empty() ? "" : " / ") + line;
+            line.clear();
+            at = end + lineEnd.size();
+            continue;
+        }
+        if (cell == std::string::npos)
+            break;
+        const std::size_t colourStart = cell + cellStart.size();
+        const std::size_t close = page.find(')', colourStart);
+        if (close == std::string::npos)
+            break;
+        line += (line.empty() ? "" : " ") + page.substr(colourStart, close - colourStart);
+        at = close + 1;
     }
+    if (!line.empty())
+        all += (all.empty() ? "" : " / ") + line;
     return all;
 }
 
