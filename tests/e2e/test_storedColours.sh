@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The converter gives every pixel as the picture shows it: a GIF frame drawn
 # on its logical screen over the frames before it, a transparent pixel's
-# stored colour (a GIF's index, a TIFF's colour before its alpha multiplied
-# it), block means of stored colours whatever their alpha, an SVG at its own
-# size, unstretched; and the README's sizing of art for a pipe.
+# stored colour (a GIF's index, a TIFF's or an SVG's colour before its alpha
+# multiplied it), block means of stored colours whatever their alpha, an
+# --background blend rounded, an SVG at its own size, unstretched, or scaled
+# down whole, a HEIC of 10 bits brought down to 8; and the README's sizing of
+# art for a pipe.
 # Usage: test_storedColours.sh <path of the built tessarine program>
 set -u
 tool="$(cd "$(dirname "$1")" && pwd)/tessarine-convert"
@@ -47,6 +49,10 @@ cases=(
   "-w 1 -H 1 --background=white|half.tif|227,177,152 227,177,152"
   "-w 1 -H 1|premultiplied.tif|199,100,50 199,100,50"
   "-w 1 -H 1 --background=white|premultiplied.tif|227,177,152 227,177,152"
+  "-w 1 -H 1 --background=black|faint.png|1,2,3 1,2,3"
+  "-w 1 -H 1|half.svg|199,100,50 199,100,50"
+  "-w 1 -H 1 --max-pixels=5000|halves.svg|0,0,0 255,255,255"
+  "-w 1 -H 1|deep.heic|200,100,50 200,100,50"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r options picture want <<<"$row"
