@@ -2,6 +2,7 @@
 // picture with its own message, and the loader goes on serving the next.
 
 #include "loader/pictureLoader.h"
+#include "protocol/decoderChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,44 @@ TEST_F(pictureLoaderTest, aDecoderAnswerOutsideTheProtocolFailsThePicture)
             EXPECT_TRUE(result.scaledToGrid);
             EXPECT_EQ(result.picture.GetWidth(), 8);
             EXPECT_EQ(result.picture.GetHeight(), 6);
+        }
+    }
+    setenv("TESSARINE_DECODER", real.c_str(), 1);
+}
+
+// The limits a decoder works under, read by a stand-in inside the decoder
+// process while it has the picture: processor time for this picture on top of
+// what it used on the ones before, and the address space its share gives.
+TEST_F(pictureLoaderTest, aDecoderWorksUnderItsTimeAndMemoryLimits)
+{
+    writeBytes(path("p.bmp"), encoded(pattern(4, 4), wxBITMAP_TYPE_BMP));
+    const std::string real = std::getenv("TESSARINE_DECODER");
+    setenv("TESSARINE_DECODER", standIn("reportsLimits").c_str(), 1);
+    const std::uint64_t share = std::uint64_t(3) << 30;
+    loadLimits limits{defaultMaxPixels, 3, 30};
+    limits.memoryBytes = share;
+    pictureLoader loader(limits);
+    for (int picture = 0; picture < 2; ++picture) {
+        SCOPED_TRACE(picture);
+        const loadResult result = loader.load(path("p.bmp"));
+        ASSERT_EQ(result.status, decoderVerdict::undecodable);
+        unsigned long long cpuLimit = 0, usedSeconds = 0;
+        char memory[32] = {};
+        ASSERT_EQ(std::sscanf(result.reason.c_str(), "cpu %llu used %llu memory %31s", &cpuLimit, &usedSeconds,
+                              memory),
+                  3)
+            << result.reason;
+        // The seconds used, rounded up, and the picture's 3; a second may
+        // have passed between setting the limit and reading it.
+        EXPECT_GE(cpuLimit + 1, usedSeconds + 1 + 3) << result.reason;
+        EXPECT_LE(cpuLimit, usedSeconds + 1 + 3) << result.reason;
+        if (picture == 1) {
+            EXPECT_GE(usedSeconds, 1u) << "the stand-in did not spin on the first picture";
+        }
+        // No limit on memory in the sanitizer build, whose shadow memory
+        // would not fit one.
+        if (decoderChannel::memoryLimitFor(defaultMaxPixels) > 0) {
+            EXPECT_EQ(std::string(memory), std::to_string(share));
         }
     }
     setenv("TESSARINE_DECODER", real.c_str(), 1);

@@ -11,6 +11,7 @@
 #include "protocol/decoderChannel.h"
 
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -41,9 +42,43 @@ int greyGrid(const decoderProtocol::request& asked, std::uint32_t rows, decoderP
     return fd;
 }
 
+std::string limitText(int resource)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0)
+        return "unknown";
+    return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+}
+
+double processorSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
+// The limits this picture is decoded under, as the refusal's reason: the
+// processor-time limit, the whole seconds used when it was read, the address
+// space. Then over a second of processor time used, so that the next
+// picture's limit must count it.
+std::string limitsThenSpin()
+{
+    const std::string limits = "cpu " + limitText(RLIMIT_CPU) + " used " +
+                               std::to_string(long(processorSeconds())) + " memory " + limitText(RLIMIT_AS);
+    const double until = processorSeconds() + 1.2;
+    while (processorSeconds() < until) {
+    }
+    return limits;
+}
+
 int answerRequest(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
                   std::string& reason)
 {
+    if (behaviour == "reportsLimits") {
+        answer.outcome = decoderProtocol::status::undecodable;
+        reason = limitsThenSpin();
+        return -1;
+    }
     if (behaviour == "declines") {
         answer.outcome = decoderProtocol::status::declined;
         return -1;
