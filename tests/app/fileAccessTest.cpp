@@ -178,4 +178,26 @@ TEST_F(fileAccessTest, namesOfOneFileHaveOneIdentity)
             << c.label;
 }
 
+// What makes two identities one file, beyond what one machine's folders can
+// show: files on two devices may share an inode number.
+TEST(fileIdentity, oneFileIsOneDeviceAndInode)
+{
+    const fileIdentity file{true, 8, 1234, ""};
+    const struct {
+        const char* label;
+        fileIdentity other;
+        bool same;
+    } cases[] = {
+        {"the same device and inode", {true, 8, 1234, ""}, true},
+        {"the same inode on another device", {true, 9, 1234, ""}, false},
+        {"another inode on the same device", {true, 8, 1235, ""}, false},
+        {"a missing name", {false, 8, 1234, "/tmp/new.txt"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSameFile(file, c.other), c.same) << c.label;
+        EXPECT_EQ(isSameFile(c.other, file), c.same) << c.label;
+    }
+    EXPECT_TRUE(isSameFile(fileIdentity{false, 0, 0, "/tmp/new.txt"}, fileIdentity{false, 1, 2, "/tmp/new.txt"}));
+}
+
 } // namespace
