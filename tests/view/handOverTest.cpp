@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -84,8 +85,10 @@ pid_t startSender(uid_t user, const std::string& name, const std::string& bytes)
     if (fd < 0 ||
         connect(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
         _exit(3);
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        _exit(4);
+    // A listener that refuses the sender may close before it writes.
+    signal(SIGPIPE, SIG_IGN);
+    if (!bytes.empty())
+        (void)!write(fd, bytes.data(), bytes.size());
     char answered[8];
     while (read(fd, answered, sizeof answered) > 0) {
     }
