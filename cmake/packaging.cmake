@@ -2,12 +2,32 @@
 # `cpack -G DEB` (or the `package` target) makes from the same rules.
 include(GNUInstallDirs)
 
-set(TESSARINE_HOMEPAGE "https://tessarine.example.org/" CACHE STRING
-    "The project's web page, named in the package and the AppStream metadata")
-set(TESSARINE_SCREENSHOT_URL "https://tessarine.example.org/dialog.png" CACHE STRING
-    "Where software centres fetch the screenshot (docs/dialog.png) from")
-set(TESSARINE_PACKAGE_MAINTAINER "Brevant Tessarine developers <tessarine@example.org>" CACHE STRING
-    "Maintainer field of the Debian package")
+# The project has no web page or mail address of its own yet: the package
+# and the AppStream metadata name one only when the build is given it, never
+# a made-up one.
+# Build folders configured earlier hold made-up example.org addresses in
+# their cache; they go, so that such a build names none either.
+foreach(address TESSARINE_HOMEPAGE TESSARINE_SCREENSHOT_URL TESSARINE_PACKAGE_MAINTAINER)
+  if("${${address}}" MATCHES "example\\.org")
+    unset(${address} CACHE)
+  endif()
+endforeach()
+set(TESSARINE_HOMEPAGE "" CACHE STRING
+    "The project's web page, named in the package and the AppStream metadata (none when empty)")
+set(TESSARINE_SCREENSHOT_URL "" CACHE STRING
+    "Where software centres fetch the screenshot (docs/dialog.png) from (none when empty)")
+# Debian wants a name and a mail address here, in the changelog too: those
+# of whoever builds the package, as DEBFULLNAME and DEBEMAIL give them to
+# Debian's own tools. Without them the package says that it is a local build
+# that names no one to write to, with an address in .invalid, the domain kept
+# for addresses that lead nowhere (RFC 2606).
+if(NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(defaultMaintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(defaultMaintainer "Brevant Tessarine local build <no-maintainer@tessarine.invalid>")
+endif()
+set(TESSARINE_PACKAGE_MAINTAINER "${defaultMaintainer}" CACHE STRING
+    "Maintainer field of the Debian package: whoever builds it, as 'Name <address>'")
 
 set(appStreamId org.brevant.tessarine)
 set(packagingOutput ${PROJECT_BINARY_DIR}/packaging)
@@ -40,6 +60,21 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/data/gradients)
           FILES_MATCHING PATTERN "*.grd")
 endif()
 
+# The addresses' elements only for the addresses the build was given.
+set(TESSARINE_HOMEPAGE_ELEMENT "")
+if(TESSARINE_HOMEPAGE)
+  set(TESSARINE_HOMEPAGE_ELEMENT "\n  <url type=\"homepage\">${TESSARINE_HOMEPAGE}</url>")
+endif()
+set(TESSARINE_SCREENSHOTS_ELEMENT "")
+if(TESSARINE_SCREENSHOT_URL)
+  set(TESSARINE_SCREENSHOTS_ELEMENT "
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The dialog with a picture open</caption>
+      <image type=\"source\" width=\"358\" height=\"395\">${TESSARINE_SCREENSHOT_URL}</image>
+    </screenshot>
+  </screenshots>")
+endif()
 configure_file(data/tessarine.metainfo.xml.in ${packagingOutput}/${appStreamId}.metainfo.xml @ONLY)
 install(FILES ${packagingOutput}/${appStreamId}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -61,7 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TESSARINE_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSARINE_HOMEPAGE})
+if(TESSARINE_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSARINE_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -9,7 +9,7 @@ run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium
-               lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel
+               lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel tmux
                libjpeg-turbo-progs gifsicle libtiff-tools)
 
 case "${1:-run}" in

@@ -20,7 +20,9 @@ CTEST_ARGS=(-E '^e2e\.')
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-run_suite "$root/build-asan" -DTESSARINE_SANITIZE=ON
+# File by file, not in batches: each file must include what it uses, which a
+# batch would hide.
+run_suite "$root/build-asan" -DTESSARINE_SANITIZE=ON -DTESSARINE_UNITY_BUILD=OFF
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # Line tables only, as in the sanitizer build: the tests need no more, and full

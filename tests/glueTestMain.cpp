@@ -2,6 +2,7 @@
 // handlers) but no display.
 
 #include "image/pictureHandlers.h"
+#include "testProcessGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    runUnderTestGuard(argc, argv, TESSARINE_TEST_TIME_LIMIT);
     testing::InitGoogleTest(&argc, argv);
     // The decoders of this build.
     setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);

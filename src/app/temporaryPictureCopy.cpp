@@ -4,6 +4,7 @@
 #include "platform/textBytes.h"
 
 #include <wx/intl.h>
+#include <wx/log.h> // wxSysErrorMsgStr
 
 #include <cerrno>
 #include <csignal>

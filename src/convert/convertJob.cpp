@@ -5,6 +5,8 @@
 #include "core/size/outputSize.h"
 #include "platform/textBytes.h"
 
+#include <wx/intl.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>

@@ -5,6 +5,8 @@
 #include <wx/cmdline.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 enum exitCode { exitOk = 0, exitSomeFailed = 1, exitUsage = 2 };
 
@@ -15,3 +17,12 @@ void describeOptions(wxCmdLineParser& parser);
 // standard output, where it can be paged, and a command line that cannot be
 // read gets one line of ours on standard error.
 std::optional<int> parseCommandLine(wxCmdLineParser& parser);
+
+// The help, its lines at most `width` columns wide wherever a word allows.
+std::string helpText(int width);
+
+// Why a command line gives no picture, worded to go before "; --help shows
+// how to use the converter": usually that none was given, but when the last
+// argument, a file, became the value of the option before it, that this
+// option's value is missing.
+wxString noPictureComplaint(const std::vector<wxString>& arguments);

@@ -31,6 +31,7 @@
 #include <wx/msgout.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -168,6 +169,30 @@ bool outputOverwritesInput(const wxArrayString& inputs, const commandRequest& re
     return false;
 }
 
+// Several pictures, or an output ending in a slash, go into a folder, which
+// must be there: one that is missing is named as missing, not as no folder.
+bool outputFolderReady(const wxString& output, bool several)
+{
+    if (output == standardStream || (!several && !output.EndsWith("/")))
+        return true;
+    struct stat info;
+    const bool found = stat(fileNameBytes(output).c_str(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode))
+        return true;
+    if (!found && errno == ENOENT && several)
+        wxLogError(_("The output folder '%s' does not exist; several pictures go into an existing folder or to "
+                     "standard output."),
+                   readableName(output));
+    else if (!found && errno == ENOENT)
+        wxLogError(_("The output folder '%s' does not exist; nothing was converted."), readableName(output));
+    else if (several)
+        wxLogError(_("'%s' is not a folder; several pictures go into a folder or to standard output."),
+                   readableName(output));
+    else
+        wxLogError(_("'%s' is not a folder; nothing was converted."), readableName(output));
+    return false;
+}
+
 // Standard input holds one picture, and a terminal holds none.
 bool standardInputUsable(const wxArrayString& inputs)
 {
@@ -181,6 +206,15 @@ bool standardInputUsable(const wxArrayString& inputs)
         return false;
     }
     return true;
+}
+
+// The terminal's answer, else what COLORFGBG says, else light: the ramps as
+// they are, as on a terminal that tells nothing.
+backgroundShade terminalShade(backgroundQuery& question)
+{
+    if (const std::optional<backgroundShade> answered = question.ask())
+        return *answered;
+    return shadeOfColourVariable(std::getenv("COLORFGBG")).value_or(backgroundShade::light);
 }
 
 // A line of each preset's art of a left-to-right ramp from black to white.
@@ -256,7 +290,7 @@ int run(int argc, char** argv)
     for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
         inputs.push_back(parser.GetParam(i));
     if (inputs.empty()) {
-        wxLogError(_("No picture given; --help shows how to use the converter."));
+        wxLogError(_("%s; --help shows how to use the converter."), noPictureComplaint(arguments));
         return exitUsage;
     }
     commandRequest request;
@@ -265,20 +299,17 @@ int run(int argc, char** argv)
 
     const bool several = inputs.size() > 1;
     const bool toStandardOutput = request.output == standardStream;
-    if (several && !toStandardOutput && !wxFileName::DirExists(request.output)) {
-        wxLogError(_("'%s' is not a folder; several pictures go into a folder or to standard output."),
-                   readableName(request.output));
+    if (!outputFolderReady(request.output, several))
         return exitUsage;
-    }
     const bool intoFolder = !toStandardOutput && (several || namesFolder(request.output));
     if ((intoFolder && outputsCollide(inputs, request, intoFolder)) ||
         outputOverwritesInput(inputs, request, intoFolder))
         return exitUsage;
     const std::optional<terminalArea> screen = toStandardOutput ? terminalBehind(STDOUT_FILENO) : std::nullopt;
-    backgroundQuery question(STDIN_FILENO, STDOUT_FILENO);
+    backgroundQuery question(STDIN_FILENO, STDOUT_FILENO, routeFor(std::getenv("TMUX")));
     if (page == pageChoice::ask && screen && request.format != outputFormat::html &&
         sameTerminal(STDIN_FILENO, STDOUT_FILENO))
-        page = question.ask() == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
+        page = terminalShade(question) == backgroundShade::dark ? pageChoice::dark : pageChoice::light;
     if (page == pageChoice::dark)
         invertRamps(request.light, request.dark);
     destination to;

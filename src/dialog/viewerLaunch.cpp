@@ -51,9 +51,12 @@ bool canStart(const wxString& program)
 
 std::size_t startedCount = 0;
 
+// The command and the file each stand on a line of their own: inside a
+// sentence the message box wraps a long path at any slash, and a path cut in
+// two is hard to read or to find.
 void reportNoViewer(const wxString& viewer, const wxString& path)
 {
-    wxLogError(_("The viewer '%s' could not be started; the file was written to '%s'."), viewer, readableName(path));
+    wxLogError(_("The viewer could not be started:\n%s\nThe file was written to:\n%s"), viewer, readableName(path));
 }
 
 // Watches a started viewer for a failure soon after its start, which the
@@ -68,8 +71,8 @@ public:
     void OnTerminate(int, int status) override
     {
         if (status != 0 && wxGetLocalTimeMillis() - started < quickFailureMs)
-            wxLogError(_("The viewer '%s' ended with a failure (exit status %d); the file was written to '%s'."),
-                       viewer, status, readableName(path));
+            wxLogError(_("The viewer ended with a failure (exit status %d):\n%s\nThe file was written to:\n%s"),
+                       status, viewer, readableName(path));
         delete this;
     }
 

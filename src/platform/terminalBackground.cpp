@@ -12,7 +12,8 @@
 namespace {
 
 // The colour question, then the attributes question that ends the answers.
-constexpr std::string_view question = "\033]11;?\033\\\033[c";
+constexpr std::string_view colourQuestion = "\033]11;?\033\\";
+constexpr std::string_view attributesQuestion = "\033[c";
 constexpr std::string_view colourAnswerStart = "\033]11;";
 // Longer than any answer a terminal gives: past it, the bytes are something else.
 constexpr std::size_t longestAnswer = 128;
@@ -104,7 +105,51 @@ private:
     bool ok = false;
 };
 
+// A colour index of COLORFGBG: a whole number of the 16 colours.
+std::optional<int> colourIndexOf(std::string_view text)
+{
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
+    int index = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        index = index * 10 + (digit - '0');
+    }
+    return index <= 15 ? std::optional<int>(index) : std::nullopt;
+}
+
 } // namespace
+
+questionRoute routeFor(const char* tmuxVariable)
+{
+    return tmuxVariable && *tmuxVariable ? questionRoute::tmuxPassthrough : questionRoute::direct;
+}
+
+std::string backgroundQuestion(questionRoute route)
+{
+    if (route == questionRoute::direct)
+        return std::string(colourQuestion) + std::string(attributesQuestion);
+    // Inside the passthrough every ESC is doubled.
+    std::string wrapped = "\033Ptmux;";
+    for (const char byte : colourQuestion)
+        wrapped += byte == '\033' ? std::string("\033\033") : std::string(1, byte);
+    return wrapped + "\033\\";
+}
+
+std::optional<backgroundShade> shadeOfColourVariable(const char* colorFgBg)
+{
+    if (!colorFgBg)
+        return std::nullopt;
+    const std::string_view fields = colorFgBg;
+    const std::size_t semicolon = fields.rfind(';');
+    if (semicolon == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> background = colourIndexOf(fields.substr(semicolon + 1));
+    if (!background)
+        return std::nullopt;
+    return *background <= 6 || *background == 8 ? backgroundShade::dark : backgroundShade::light;
+}
 
 bool sameTerminal(int inputFd, int outputFd)
 {
@@ -148,7 +193,7 @@ std::optional<backgroundShade> backgroundQuery::ask(std::chrono::milliseconds wa
     const auto deadline = std::chrono::steady_clock::now() + wait;
     {
         const quietTerminal quiet(input);
-        if (!quiet.isQuiet() || !writeAll(output, question))
+        if (!quiet.isQuiet() || !writeAll(output, backgroundQuestion(route)))
             return std::nullopt;
         waiting = true;
         readAnswers(deadline);
@@ -197,6 +242,7 @@ bool backgroundQuery::take(char byte)
         if (ended) {
             colourAnswer = current;
             current.clear();
+            return route == questionRoute::direct; // through tmux no attributes' answer follows
         }
         return true;
     }

@@ -9,6 +9,26 @@
 
 enum class backgroundShade { dark, light };
 
+// How the question reaches the terminal. Inside tmux, which answers no
+// colour question itself (3.3), it goes wrapped for tmux's passthrough
+// (DCS tmux; ...), which hands it to the terminal tmux runs in where tmux's
+// allow-passthrough option lets it. tmux then keeps that terminal's answer
+// to the attributes for itself, so only the colour's answer ends the wait.
+enum class questionRoute { direct, tmuxPassthrough };
+
+// The route for a program whose variable TMUX holds `tmuxVariable`.
+questionRoute routeFor(const char* tmuxVariable);
+
+// The question's bytes by that route.
+std::string backgroundQuestion(questionRoute route);
+
+// The shade that COLORFGBG names, as terminals of the rxvt family and
+// Konsole set it: colour indexes "foreground;background" (or with a middle
+// field, "15;default;0"), the background the last; 0 to 6 and 8 are dark,
+// 7 and 9 to 15 light. Nothing for "default", an absent variable or any
+// other text.
+std::optional<backgroundShade> shadeOfColourVariable(const char* colorFgBg);
+
 // Whether both descriptors are one and the same terminal: only then is the
 // question asked, so that the answer comes back to the one who asked.
 bool sameTerminal(int inputFd, int outputFd);
@@ -22,12 +42,15 @@ std::optional<backgroundShade> shadeOfAnswer(std::string_view answer);
 // which must be the same terminal. The question for the colour is followed by
 // one for the terminal's attributes (DA1), which every terminal answers, and
 // answers after the colour: its answer ends the wait at once on a terminal
-// that has no colour to tell. While waiting, the terminal neither echoes nor
+// that has no colour to tell (not through tmux; see questionRoute). While waiting, the terminal neither echoes nor
 // gathers lines; its settings are restored afterwards. Only the answers are
 // read off the input: what the user types after them stays for the shell.
 class backgroundQuery {
 public:
-    backgroundQuery(int inputFd, int outputFd) : input(inputFd), output(outputFd) {}
+    backgroundQuery(int inputFd, int outputFd, questionRoute way = questionRoute::direct)
+        : input(inputFd), output(outputFd), route(way)
+    {
+    }
 
     // Asks and waits at most `wait` for the answer; nothing when none came,
     // or none that names a colour.
@@ -46,6 +69,7 @@ private:
 
     int input;
     int output;
+    questionRoute route;
     bool waiting = false;      // the answers are not all in yet
     std::string current;       // the answer being read
     std::string colourAnswer;  // the colour's answer, once whole

@@ -81,6 +81,20 @@ void artCanvas::showArt(const artGrid* shown)
     updateExtent();
 }
 
+void artCanvas::setNote(const wxString& text)
+{
+    shownNote = text;
+    Refresh();
+}
+
+wxSize artCanvas::noteExtent() const
+{
+    constexpr int margin = 24;
+    if (shownNote.empty())
+        return wxSize(0, 0);
+    return GetTextExtent(shownNote) + wxSize(2 * margin, 2 * margin);
+}
+
 void artCanvas::setLook(const artLook& chosen)
 {
     current = chosen;
@@ -113,6 +127,13 @@ void artCanvas::onPaint(wxPaintEvent&)
     DoPrepareDC(dc);
     dc.SetBackground(wxBrush(colourOf(current.page())));
     dc.Clear();
+    if (!shownNote.empty()) {
+        dc.SetFont(GetFont());
+        dc.SetTextForeground(colourOf(current.ink()));
+        const wxSize text = dc.GetTextExtent(shownNote);
+        const wxSize room = GetClientSize();
+        dc.DrawText(shownNote, std::max(0, (room.x - text.x) / 2), std::max(0, (room.y - text.y) / 2));
+    }
     if (!art)
         return;
     wxRect area = GetUpdateRegion().GetBox();

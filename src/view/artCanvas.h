@@ -26,6 +26,12 @@ public:
     explicit artCanvas(wxWindow* parent);
 
     void showArt(const artGrid* shown); // not owned; null shows an empty page
+    // A line shown in the middle of a page without art, saying why it has
+    // none; empty for none.
+    void setNote(const wxString& text);
+    const wxString& note() const { return shownNote; }
+    // The room the note needs, a margin around it included; none without one.
+    wxSize noteExtent() const;
     void setLook(const artLook& chosen);
     const artLook& look() const { return current; }
     cellMetrics cell() const { return cellSize; }
@@ -40,6 +46,7 @@ private:
     void updateExtent();
 
     const artGrid* art = nullptr;
+    wxString shownNote;
     artLook current;
     cellMetrics cellSize;
 };

@@ -17,9 +17,13 @@
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,7 +65,29 @@ bool writeFile(const wxString& path, const char* data, std::size_t size)
     return true;
 }
 
+bool isTemporaryFolder(const wxString& folder)
+{
+    const std::string resolved = canonicalPathOf(fileNameBytes(folder));
+    wxString dialogFolder; // where the dialog writes its art when it asks no name
+    std::vector<wxString> temporary = {wxFileName::GetTempDir(), "/tmp", "/var/tmp"};
+    if (wxGetEnv("temp", &dialogFolder))
+        temporary.push_back(dialogFolder);
+    for (const wxString& candidate : temporary)
+        if (!candidate.empty() && canonicalPathOf(fileNameBytes(candidate)) == resolved)
+            return true;
+    return false;
+}
+
 } // namespace
+
+wxString folderToSaveIn(const wxString& artPath, const wxString& userFolder)
+{
+    const wxString artFolder = wxFileName(artPath).GetPath();
+    if (isTemporaryFolder(artFolder.empty() ? wxString(".") : artFolder) && !userFolder.empty() &&
+        wxFileName::DirExists(userFolder))
+        return userFolder;
+    return artFolder;
+}
 
 wxString describeArtFailure(artStatus status, const wxString& path)
 {
@@ -91,6 +117,9 @@ viewerFrame::viewerFrame(const wxString& artPath)
     Bind(wxEVT_CHAR_HOOK, &viewerFrame::onKey, this);
     area->Bind(wxEVT_MOUSEWHEEL, &viewerFrame::onWheel, this);
     area->Bind(wxEVT_SIZE, &viewerFrame::onCanvasSize, this);
+    // Keys reach the key hook only through a window with the focus; without
+    // one the menu alone would see them, and only the keys it lists.
+    area->SetFocus();
 }
 
 viewerFrame::~viewerFrame()
@@ -109,10 +138,12 @@ void viewerFrame::buildMenus()
     edit->Append(wxID_COPY, _("&Copy\tCtrl+C"));
     auto* view = new wxMenu;
     // The zoom keys (Ctrl +, Ctrl -, Ctrl 0) come through the key hook, which
-    // also takes them from the keypad.
-    view->Append(wxID_ZOOM_IN, _("Zoom &In"));
-    view->Append(wxID_ZOOM_OUT, _("Zoom &Out"));
-    view->Append(wxID_ZOOM_FIT, _("&Fit to Window"));
+    // also takes them from the keypad and takes Ctrl = for Ctrl +; the menu
+    // shows them as the desktop's menus show their keys. The hook takes a
+    // key before the menu would, so a key zooms once.
+    view->Append(wxID_ZOOM_IN, _("Zoom &In") + "\tCtrl++");
+    view->Append(wxID_ZOOM_OUT, _("Zoom &Out") + "\tCtrl+-");
+    view->Append(wxID_ZOOM_FIT, _("&Fit to Window") + "\tCtrl+0");
     view->AppendSeparator();
     view->AppendCheckItem(ID_DARKPAGE, _("&Dark Page\tCtrl+D"));
     auto* bar = new wxMenuBar;
@@ -148,6 +179,8 @@ bool viewerFrame::load(wxString& message)
     grid = std::move(parsed);
     if (firstLoad && grid.coloured) // colour art is made for a terminal's dark background
         setDarkPage(true);
+    // A blank window would look like art that failed to draw.
+    area->setNote(grid.columns == 0 ? _("This file is empty.") : wxString());
     area->showArt(&grid);
     if (fitting)
         fitToWindow();
@@ -162,8 +195,9 @@ void viewerFrame::openFitted()
                               .GetClientArea();
     const cellMetrics cell = measureCell(*area, artLook().fontSize);
     const wxSize menuAndBorders = GetSize() - GetClientSize();
-    const wxSize wanted(int(std::min<std::size_t>(grid.columns * std::size_t(cell.width), 1 << 20)),
-                        int(std::min<std::size_t>(grid.rows() * std::size_t(cell.height), 1 << 20)));
+    wxSize wanted(int(std::min<std::size_t>(grid.columns * std::size_t(cell.width), 1 << 20)),
+                  int(std::min<std::size_t>(grid.rows() * std::size_t(cell.height), 1 << 20)));
+    wanted.IncTo(area->noteExtent());
     const wxSize most(int(screen.width * screenShare) - menuAndBorders.x,
                       int(screen.height * screenShare) - menuAndBorders.y);
     SetClientSize(wxSize(std::clamp(wanted.x, smallestWindow.x, std::max(smallestWindow.x, most.x)),
@@ -173,8 +207,8 @@ void viewerFrame::openFitted()
     const cellMetrics fitted = area->cell();
     const wxSize art(int(std::min<std::size_t>(grid.columns * std::size_t(fitted.width), 1 << 20)),
                      int(std::min<std::size_t>(grid.rows() * std::size_t(fitted.height), 1 << 20)));
-    SetClientSize(wxSize(std::clamp(art.x, smallestWindow.x, GetClientSize().x),
-                         std::clamp(art.y, smallestWindow.y, GetClientSize().y)));
+    SetClientSize(wxSize(std::clamp(std::max(art.x, wanted.x), smallestWindow.x, GetClientSize().x),
+                         std::clamp(std::max(art.y, wanted.y), smallestWindow.y, GetClientSize().y)));
 }
 
 void viewerFrame::showAgain()
@@ -336,7 +370,8 @@ wxString viewerFrame::suggestedName(const wxString& extension) const
 
 void viewerFrame::chooseAndSavePicture()
 {
-    wxFileDialog chooser(this, _("Save the art as a PNG picture"), wxFileName(path).GetPath(), suggestedName("png"),
+    const wxString folder = folderToSaveIn(path, wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures));
+    wxFileDialog chooser(this, _("Save the art as a PNG picture"), folder, suggestedName("png"),
                          _("PNG pictures (*.png)|*.png"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() == wxID_OK)
         savePicture(chooser.GetPath());
@@ -344,7 +379,8 @@ void viewerFrame::chooseAndSavePicture()
 
 void viewerFrame::chooseAndSaveText()
 {
-    wxFileDialog chooser(this, _("Save the art as text"), wxFileName(path).GetPath(), suggestedName("txt"),
+    const wxString folder = folderToSaveIn(path, wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Documents));
+    wxFileDialog chooser(this, _("Save the art as text"), folder, suggestedName("txt"),
                          _("Text files (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() == wxID_OK)
         saveText(chooser.GetPath());

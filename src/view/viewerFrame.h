@@ -60,5 +60,11 @@ private:
     wxEventLoopSource* handOverSource = nullptr;
 };
 
+// Where Save proposes to put a copy of the art at `artPath`: the art's own
+// folder, unless that is a temporary folder (where the dialog leaves its
+// art), whose files the system clears away; then `userFolder` (the user's
+// pictures or documents), when it exists.
+wxString folderToSaveIn(const wxString& artPath, const wxString& userFolder);
+
 // The message for a file the viewer cannot show, naming it.
 wxString describeArtFailure(artStatus status, const wxString& path);

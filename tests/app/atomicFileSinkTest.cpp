@@ -408,6 +408,10 @@ TEST_F(fileAccessTest, aProgramStoppedWhileWritingLeavesTheOldFileAndNoOtherName
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // As a program started from a terminal has it; a suite started as
+            // a background job ignores SIGINT and SIGQUIT, and under nohup
+            // SIGHUP.
+            std::signal(c.signal, SIG_DFL);
             atomicFileSink::namedTemporaryFilesOnly = c.namedTemporary;
             atomicFileSink sink(nameOf(t.at("out.txt")));
             const std::string half(1 << 20, 'x');

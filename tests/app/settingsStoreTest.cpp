@@ -1,6 +1,7 @@
 // The settings store over a real config.ini: what each key reads as, the exact
 // bytes a save leaves, files that are refused at once, and a comparison with
 // the toolkit's own INI store on the files it handles well.
+#include "testProcessGuard.h"
 #include "app/appSettings.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,8 @@ class settingsStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tessarine-settings-XXXXXX";
+        std::string patternPattern = scratchPattern("tessarine-settings-");
+        char* pattern = patternPattern.data();
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         config = folder / "config.ini";

@@ -1,3 +1,4 @@
+#include "testProcessGuard.h"
 #include "dialogFixture.h"
 
 #include "platform/textBytes.h"
@@ -67,7 +68,8 @@ void removeAtExit(const std::string& folder)
 
 void dialogTest::SetUp()
 {
-    char pattern[] = "/tmp/tessarine-test-XXXXXX";
+    std::string patternPattern = scratchPattern("tessarine-test-");
+    char* pattern = patternPattern.data();
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     previousFolder = std::string(wxGetCwd().utf8_str());

@@ -1,5 +1,7 @@
 // Runs the dialog tests inside a real toolkit application. Toolkit
 // assertions fail the current test instead of opening a message box.
+#include "testProcessGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +30,11 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 // folders (icons, themes, settings schemas) is kept.
 void hideDesktopApplications()
 {
-    char folder[] = "/tmp/tessarine-xdg-XXXXXX";
-    if (!mkdtemp(folder))
+    // In the guard's scratch folder, which goes when the program ends.
+    std::string made = scratchPattern("tessarine-xdg-");
+    if (!mkdtemp(made.data()))
         return;
+    const char* folder = made.c_str();
     DIR* shared = opendir("/usr/share");
     if (!shared)
         return;
@@ -48,6 +52,7 @@ void hideDesktopApplications()
 
 int main(int argc, char** argv)
 {
+    runUnderTestGuard(argc, argv, TESSARINE_TEST_TIME_LIMIT);
     testing::InitGoogleTest(&argc, argv);
     // The decoders of this build.
     setenv("TESSARINE_DECODER", TESSARINE_DECODER_PATH, 0);

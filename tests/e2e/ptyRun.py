@@ -8,7 +8,8 @@ puts standard input on the terminal as well.
 --answer=TEXT plays a terminal asked for its background colour: standard
 input is on the terminal too, and when the command writes the question, the
 terminal answers TEXT (Python escapes such as \\x1b and \\a are read) and
-the question is left out of the copy. --answer= answers nothing.
+the question is left out of the copy. --answer= answers nothing. The question
+is recognised as it is asked directly and as it is wrapped for tmux.
 
 Usage: ptyRun.py [--tty-stdin | --answer=TEXT] COLUMNS LINES COMMAND [ARGUMENT...]
 """
@@ -21,6 +22,9 @@ import termios
 import tty
 
 QUESTION = b"\x1b]11;?\x1b\\\x1b[c"  # the background colour, then the attributes
+# The colour question as it leaves a program inside tmux, wrapped for tmux's
+# passthrough; this terminal plays the one tmux would hand it to.
+TMUX_QUESTION = b"\x1bPtmux;\x1b\x1b]11;?\x1b\x1b\\\x1b\\"
 
 
 def main(arguments):
@@ -55,10 +59,11 @@ def main(arguments):
         if not chunk:
             break
         written += chunk
-        if answer is not None and QUESTION in written:
-            written = written.replace(QUESTION, b"", 1)
-            os.write(master, answer)
-            answer = None
+        for question in (QUESTION, TMUX_QUESTION):
+            if answer is not None and question in written:
+                written = written.replace(question, b"", 1)
+                os.write(master, answer)
+                answer = None
     _, status = os.waitpid(child, 0)
     sys.stdout.buffer.write(written)
     return os.waitstatus_to_exitcode(status)

@@ -13,6 +13,9 @@ cd "$work" || exit 1
 failures=0
 # They size art for a pipe or a file; the rows below that want them set them.
 unset COLUMNS LINES
+# The terminal's background is theirs to set too: not that of the terminal the
+# tests run in.
+unset TMUX COLORFGBG
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -166,8 +169,24 @@ expect_exit 0 "several pictures to standard output" "$tool" --width=1 --height=1
 expect_exit 0 "one picture has no header" "$tool" --width=1 --height=1 bw.png
 ! grep -q "==>" "$work/stdout" || fail "a header for one picture: $(cat "$work/stdout")"
 expect_exit 2 "several pictures to a file" "$tool" bw.png red.png -o out.txt
-grep -q "'out.txt' is not a folder" "$work/stderr" || fail "several pictures to a file: $(cat "$work/stderr")"
+grep -q "The output folder 'out.txt' does not exist; several pictures go into" "$work/stderr" ||
+  fail "several pictures to a file: $(cat "$work/stderr")"
+printf 'a file' > out.txt
+expect_exit 2 "several pictures to a file that exists" "$tool" bw.png red.png -o out.txt
+grep -q "'out.txt' is not a folder; several pictures go into" "$work/stderr" ||
+  fail "several pictures to a file that exists: $(cat "$work/stderr")"
+rm out.txt
 expect_exit 1 "an output whose folder is a file" "$tool" --width=1 --height=1 --output=bw.png/x.txt bw.png
+# Into a folder that is missing, or is a file: said before anything is read.
+for row in "missing/|bw.png|The output folder 'missing/' does not exist; nothing was converted." \
+           "missing|bw.png red.png|The output folder 'missing' does not exist; several pictures go into an existing folder or to standard output." \
+           "bw.png/|bw.png|'bw.png/' is not a folder; nothing was converted."; do
+  IFS='|' read -r output pictures message <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 2 "-o $output $pictures" "$tool" -o "$output" $pictures
+  [ "$(cat "$work/stderr")" = "tessarine-convert: $message" ] || fail "-o $output $pictures: $(cat "$work/stderr")"
+done
+[ ! -e missing ] || fail "a missing output folder was made"
 
 # Ramps: a gradient file, then explicit ramps, then config.ini.
 printf '#GRADIENT_FILE\nab\nXY' > ramps.grd
@@ -425,6 +444,20 @@ for row in "${backgrounds[@]}"; do
   [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
     fail "background $answer $options: '$(cat -v "$work/stdout")', expected '$want'"
 done
+# Inside tmux the question goes through its passthrough, and only the
+# colour comes back; a terminal that tells nothing leaves it to COLORFGBG.
+# Rows: TMUX, COLORFGBG, the answer, the art.
+darkOnly='\x1b]11;rgb:0000/0000/0000\x1b\\'
+through=("/tmp/tmux-0/default,1,0||$darkOnly| #" "/tmp/tmux-0/default,1,0|0;15|$darkOnly| #"
+         "/tmp/tmux-0/default,1,0|15;0|| #" "/tmp/tmux-0/default,1,0|0;15||# " "/tmp/tmux-0/default,1,0|||# "
+         "|15;default;0|\x1b[?62c| #" "|15;0|$light|# " "|default;default|\x1b[?62c|# ")
+for row in "${through[@]}"; do
+  IFS='|' read -r tmux colours answer want <<<"$row"
+  expect_exit 0 "background TMUX=$tmux COLORFGBG=$colours answer $answer" \
+    env TMUX="$tmux" COLORFGBG="$colours" "${pty[@]}" --answer="$answer" 80 24 "$tool" -w 1 -H 1 bw.png
+  [ "$(head -c 2 "$work/stdout")" = "$want" ] ||
+    fail "background TMUX=$tmux COLORFGBG=$colours answer $answer: '$(cat -v "$work/stdout")', expected '$want'"
+done
 expect_exit 0 "html asks nothing" "${pty[@]}" --answer="$dark" 80 24 "$tool" --format=html -w 1 -H 1 bw.png
 grep -q "rgb(0,0,0)\|RGB(0,0,0)" "$work/stdout" && ! grep -q $'\x1b]11' "$work/stdout" || fail "html on a terminal: $(cat -v "$work/stdout")"
 expect_exit 2 "--invert against --page=light" "$tool" --invert --page=light bw.png
@@ -559,18 +592,39 @@ grep -q "leave no room" "$work/stderr" || fail "--auto-levels --median=0: $(cat 
 
 # The command line itself: one line for an option it does not know, value
 # placeholders that say what goes there, and --colours as --colors.
-options=("--colour=16|unknown option '--colour'" "-x|unknown option '-x'" "--width|option '--width' requires a value")
+# An unknown long option gets the nearest known one, when one is near. With
+# no picture left, a picture taken as an option's value is named as such.
+options=("bw.png --colour=16|unknown option '--colour' (did you mean --colors?)"
+         "bw.png --widht=3|unknown option '--widht' (did you mean --width?)"
+         "bw.png --zoom|unknown option '--zoom'" "bw.png -x|unknown option '-x'"
+         "bw.png --width|option '--width' requires a value"
+         "-w bw.png|option '-w' requires a value: 'bw.png' was taken as its value, which leaves no picture"
+         "--frame -|option '--frame' requires a value: '-' was taken as its value, which leaves no picture"
+         "-w 10|no picture given" "-o bw.txt|no picture given")
 for row in "${options[@]}"; do
-  IFS='|' read -r option message <<<"$row"
-  expect_exit 2 "$option" "$tool" bw.png "$option"
+  IFS='|' read -r arguments message <<<"$row"
+  # shellcheck disable=SC2086
+  expect_exit 2 "$arguments" "$tool" $arguments
   [ "$(cat "$work/stderr")" = "tessarine-convert: $message; --help shows how to use the converter." ] ||
-    fail "$option: $(cat "$work/stderr")"
+    fail "$arguments: $(cat "$work/stderr")"
 done
 expect_exit 0 "--colours" "$tool" --format=ansi --colours=256 -w 1 -H 1 red.png
 [ "$(cat -v "$work/stdout")" = "^[[38;5;196m&&^[[0m" ] || fail "--colours=256: $(cat -v "$work/stdout")"
 expect_exit 0 "--help" "$tool" --help
-! grep -q "<str>" "$work/stdout" && grep -q -- "--width=<N>" "$work/stdout" && grep -q -- "-g <NAME|FILE>" "$work/stdout" ||
+! grep -q "<str>" "$work/stdout" && grep -q -- "--width=<N>" "$work/stdout" && grep -q -- "-g, --gradient=<NAME|FILE>" "$work/stdout" ||
   fail "--help placeholders: $(head -n 3 "$work/stdout")"
+
+# --help fits 80 columns through a pipe and on a terminal of 80, in English
+# and in German, and takes a wider terminal's width; columns as a terminal
+# counts them, not bytes.
+widest_line() { LC_ALL=C.UTF-8 wc -L | tr -d ' '; }
+for language in C.UTF-8 de_DE.UTF-8; do
+  piped="$(LC_ALL=$language "$tool" --help | widest_line)"
+  on80="$(python3 "$source_root/tests/e2e/ptyRun.py" 80 24 env LC_ALL=$language "$tool" --help | widest_line)"
+  on120="$(python3 "$source_root/tests/e2e/ptyRun.py" 120 24 env LC_ALL=$language "$tool" --help | widest_line)"
+  [ "$piped" -le 80 ] && [ "$on80" -le 80 ] && [ "$on120" -gt 80 ] && [ "$on120" -le 120 ] ||
+    fail "--help under $language: widest line $piped columns through a pipe, $on80 on 80 columns, $on120 on 120"
+done
 
 # Every example of the manual page runs as written.
 mkdir manpage

@@ -49,7 +49,7 @@ expect_message "LANGUAGE=de LANG=C.UTF-8" "braucht eine ganze Zahl" "diese Hilfe
 # --- Messages put together from pieces: the toolkit's complaints reworded, and
 # the values an option takes, come in the language too, option names as typed.
 pieces=(
-  "--colour=16|unbekannte Option „--colour“; --help zeigt, wie der Umwandler benutzt wird."
+  "--colour=16|unbekannte Option „--colour“ (war --colors gemeint?); --help zeigt, wie der Umwandler benutzt wird."
   "--width|Option „--width“ braucht einen Wert; --help zeigt, wie der Umwandler benutzt wird."
   "--format=xyz|--format ist text, ansi oder html, nicht „xyz“."
   "--page=grey|--page ist dark, light oder auto, nicht „grey“."

@@ -58,6 +58,29 @@ sleep 1
 import -window "$window" after.png
 [ "$(compare -metric AE before.png after.png null: 2>&1)" != 0 ] || fail "the first window still shows the old art"
 
+# --- Zoom keys -------------------------------------------------------------------
+# Each press zooms one step, whether the window's key hook or its menu takes
+# the key: a step out, then in and out again, shows the same picture for
+# every key that zooms in.
+printf '#RP&$\n*+~-.\n' >zoom.txt
+"$viewer" zoom.txt &
+pids+=($!)
+wait_for 20 "the zoom window" sh -c '[ "$(xdotool search --name "^zoom.txt - " | wc -l)" = 1 ]'
+window="$(xdotool search --name '^zoom.txt - ' | head -n 1)"
+xdotool windowactivate --sync "$window"
+sleep 0.5
+press() { xdotool key --clearmodifiers "$1"; sleep 0.4; }
+press ctrl+minus
+import -window "$window" smaller.png
+for key in ctrl+plus ctrl+equal ctrl+KP_Add; do
+  press "$key"
+  import -window "$window" larger.png
+  press ctrl+minus
+  import -window "$window" again.png
+  [ "$(compare -metric AE smaller.png larger.png null: 2>&1)" != 0 ] || fail "$key did not zoom in"
+  [ "$(compare -metric AE smaller.png again.png null: 2>&1)" = 0 ] || fail "$key and Ctrl - are not one step each"
+done
+
 # --- Refusals --------------------------------------------------------------------
 printf 'PNG\0\0\0' >binary.txt
 mkfifo fifo.txt

@@ -3,6 +3,7 @@
 // process.
 #pragma once
 
+#include "testProcessGuard.h"
 #include "loader/pictureLoader.h"
 #include "../loader/loadStatusPrinting.h"
 
@@ -75,7 +76,8 @@ class pictureFolderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/handlerTestXXXXXX";
+        std::string namePattern = scratchPattern("handlerTest");
+        char* name = namePattern.data();
         folder = mkdtemp(name);
     }
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }

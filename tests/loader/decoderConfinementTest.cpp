@@ -6,12 +6,14 @@
 // the process killed, and the test's listeners, files and this process must
 // show that nothing happened.
 
+#include "testProcessGuard.h"
 #include "loader/pixelLoader.h"
 #include "protocol/decoderChannel.h"
 
 #include <gtest/gtest.h>
 
 #include "loadStatusPrinting.h"
+#include "ownProcesses.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,24 +103,6 @@ bool tracedNow()
 }
 
 // Processes running `program` (the stand-in or a decoder build).
-int processesRunning(const std::string& program)
-{
-    char real[4096];
-    const ssize_t length = readlink(program.c_str(), real, sizeof real - 1);
-    const std::string target = length > 0 ? std::string(real, std::size_t(length)) : program;
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = readdir(proc)) {
-        char exe[4096];
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        const ssize_t got = readlink(link.c_str(), exe, sizeof exe - 1);
-        if (got > 0 && std::string(exe, std::size_t(got)) == target)
-            ++count;
-    }
-    closedir(proc);
-    return count;
-}
-
 enum class decoderBuild { full, grid, standIn };
 
 struct escapeCase {
@@ -129,7 +114,8 @@ class decoderConfinementTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/confinementTestXXXXXX";
+        std::string namePattern = scratchPattern("confinementTest");
+        char* name = namePattern.data();
         folder = mkdtemp(name);
         tcpListener = listeningTcpSocket(tcpPort);
         unixPath = folder + "/listener";
@@ -271,16 +257,21 @@ TEST_F(decoderConfinementTest, theLoadersStageAloneHoldsAStandIn)
 
 TEST_F(decoderConfinementTest, nothingAStandInStartsOutlivesTheLoader)
 {
+    // What the stand-in starts and leaves comes to this process rather than
+    // to whoever adopts orphans above it, so that it is counted here; and
+    // only this test's processes count, never another run's.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pixelLoad result = attempt(decoderBuild::standIn, "outlive");
     EXPECT_EQ(result.reason, "escape done");
     // The loader is gone with the attempt; its decoder and whatever that
     // started go with it, at once or nearly.
-    int left = processesRunning(TESSARINE_STAND_IN_PATH);
+    std::size_t left = ownDescendantsRunning(TESSARINE_STAND_IN_PATH).size();
     for (int tries = 0; left > 0 && tries < 100; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = processesRunning(TESSARINE_STAND_IN_PATH);
+        left = ownDescendantsRunning(TESSARINE_STAND_IN_PATH).size();
     }
-    EXPECT_EQ(left, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(left, 0u);
 }
 
 // The pixels come back in a memfd nobody can change any more, exactly as long

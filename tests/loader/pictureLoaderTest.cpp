@@ -1,6 +1,7 @@
 // The picture loader against hostile and odd files: each one is one failed
 // picture with its own message, and the loader goes on serving the next.
 
+#include "testProcessGuard.h"
 #include "loader/pictureLoader.h"
 #include "protocol/decoderChannel.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 std::string folderForTest()
 {
-    char name[] = "/tmp/loaderTestXXXXXX";
+    std::string namePattern = scratchPattern("loaderTest");
+    char* name = namePattern.data();
     return mkdtemp(name);
 }
 
@@ -53,7 +55,8 @@ std::string encoded(const wxImage& image, wxBitmapType type)
 // dependency) draws one.
 std::string gifPicture(int width, int height)
 {
-    char name[] = "/tmp/loaderGifXXXXXX";
+    std::string namePattern = scratchPattern("loaderGif");
+    char* name = namePattern.data();
     const int fd = mkstemp(name);
     close(fd);
     const std::string target = std::string("gif:") + name;

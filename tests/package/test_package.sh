@@ -41,7 +41,15 @@ for library in libc6 libwxbase3.2 libwxgtk3.2 libwebp7 libwebpdemux2 libavif15 l
   [[ "$depends" == *"$library"* ]] || fail "Depends does not name $library: '$depends'"
 done
 
+# The project's licence, and no made-up address in the fields or the
+# metadata: an address is a real one or none.
 dpkg-deb -x "$deb" "$root"
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/tessarine/copyright" ||
+  fail "the package's copyright file does not give the licence GPL-3+"
+if dpkg-deb --field "$deb" | grep -E -i 'example\.(org|com|net)' ||
+   grep -E -i 'example\.(org|com|net)' "$root/usr/share/metainfo/org.brevant.tessarine.metainfo.xml"; then
+  fail "the package names a made-up example address (above)"
+fi
 expected=(
   usr/bin/tessarine
   usr/bin/tessarine-convert

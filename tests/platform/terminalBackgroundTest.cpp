@@ -177,3 +177,49 @@ TEST(terminalBackground, shadeOfAnAnswer)
     for (const row& c : cases)
         EXPECT_EQ(shadeOfAnswer(c.answer), c.shade) << c.answer.substr(1);
 }
+
+// Inside tmux the question goes through its passthrough, every ESC doubled,
+// with no question for the attributes, whose answer tmux keeps; the colour's
+// answer ends the wait, so what is typed after it stays for the shell.
+TEST(terminalBackground, throughTmuxThePassthroughCarriesTheQuestion)
+{
+    EXPECT_EQ(routeFor(nullptr), questionRoute::direct);
+    EXPECT_EQ(routeFor(""), questionRoute::direct);
+    EXPECT_EQ(routeFor("/tmp/tmux-1000/default,4711,0"), questionRoute::tmuxPassthrough);
+    EXPECT_EQ(backgroundQuestion(questionRoute::direct), question);
+    const std::string passedThrough = "\033Ptmux;\033\033]11;?\033\033\\\033\\";
+    EXPECT_EQ(backgroundQuestion(questionRoute::tmuxPassthrough), passedThrough);
+
+    pseudoTerminal terminal;
+    ASSERT_GE(terminal.user, 0);
+    std::thread screen([&] {
+        EXPECT_EQ(readUpTo(terminal.screen, passedThrough.size(), 1000ms), passedThrough);
+        const std::string answer = "\033]11;rgb:0000/0000/0000\033\\ls";
+        EXPECT_EQ(write(terminal.screen, answer.data(), answer.size()), ssize_t(answer.size()));
+    });
+    backgroundQuery query(terminal.user, terminal.user, questionRoute::tmuxPassthrough);
+    EXPECT_EQ(query.ask(), backgroundShade::dark);
+    screen.join();
+    query.swallowLateAnswer();
+    EXPECT_EQ(leftForTheShell(terminal.user), "ls");
+}
+
+// COLORFGBG, read when the terminal tells nothing: its last field is the
+// background's index of the 16 colours.
+TEST(terminalBackground, shadeOfColourVariable)
+{
+    struct row {
+        const char* value;
+        std::optional<backgroundShade> shade;
+    };
+    const auto dark = backgroundShade::dark;
+    const auto light = backgroundShade::light;
+    const row cases[] = {
+        {"15;0", dark},       {"0;15", light},  {"0;7", light},       {"15;8", dark},   {"7;6", dark},
+        {"0;9", light},       {"15;default;0", dark}, {"0;default;15", light}, {"0;default", std::nullopt},
+        {"15;16", std::nullopt}, {"15;", std::nullopt}, {"0", std::nullopt}, {"15;0x", std::nullopt},
+        {"15;-1", std::nullopt}, {"", std::nullopt}, {nullptr, std::nullopt},
+    };
+    for (const row& c : cases)
+        EXPECT_EQ(shadeOfColourVariable(c.value), c.shade) << (c.value ? c.value : "(not set)");
+}

@@ -1,5 +1,6 @@
 // The hand-over between viewers of one file: the names, and a request from
 // one listener to another within this process.
+#include "testProcessGuard.h"
 #include "view/handOver.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ TEST(handOver, namesDependOnUserAndPathOnly)
 
 TEST(handOver, canonicalPathsResolveLinksAndDots)
 {
-    char folder[] = "/tmp/tessarine-handover-XXXXXX";
+    std::string folderPattern = scratchPattern("tessarine-handover-");
+    char* folder = folderPattern.data();
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/art.txt", link = std::string(folder) + "/link.txt";
     std::FILE* made = std::fopen(file.c_str(), "w");

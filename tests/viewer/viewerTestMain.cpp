@@ -1,5 +1,7 @@
 // Runs the viewer's window tests inside a real toolkit application on a
 // display (Xvfb). Toolkit assertions fail the current test.
+#include "testProcessGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -19,6 +21,7 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 int main(int argc, char** argv)
 {
+    runUnderTestGuard(argc, argv, TESSARINE_TEST_TIME_LIMIT);
     testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

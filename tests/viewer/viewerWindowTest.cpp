@@ -2,6 +2,7 @@
 // (read back with a screenshot), the fit, wide characters, colours, the
 // clipboard as other programs read it, the saved picture, and the files it
 // refuses.
+#include "testProcessGuard.h"
 #include "app/translations.h"
 #include "view/viewerFrame.h"
 
@@ -61,7 +62,8 @@ class viewerWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/tessarine-viewer-XXXXXX";
+        std::string namePattern = scratchPattern("tessarine-viewer-");
+        char* name = namePattern.data();
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
         previousLog = wxLog::SetActiveTarget(log = new capturedMessages);
@@ -190,6 +192,54 @@ TEST_F(viewerWindowTest, fitTakesTheLargestSizeAtWhichTheLongestLineFits)
     EXPECT_EQ(frame->canvas().look().fontSize, size + 2);
     frame->fitToWindow();
     EXPECT_EQ(frame->canvas().look().fontSize, size);
+}
+
+// An empty file opens on a page that says so, in a window wide enough for
+// the words; art read into the window later takes the words away.
+TEST_F(viewerWindowTest, anEmptyFileSaysItIsEmpty)
+{
+    open("empty.txt", "");
+    EXPECT_FALSE(frame->canvas().note().empty());
+    EXPECT_GE(frame->canvas().GetClientSize().x, frame->canvas().noteExtent().x);
+    const wxImage screen = screenshot();
+    const wxPoint origin = frame->canvas().GetScreenPosition();
+    const wxSize room = frame->canvas().GetClientSize();
+    int inked = 0;
+    for (int x = origin.x; x < origin.x + room.x; ++x) {
+        const colour got{screen.GetRed(x, origin.y + room.y / 2), screen.GetGreen(x, origin.y + room.y / 2),
+                         screen.GetBlue(x, origin.y + room.y / 2)};
+        inked += near(got, white, 100) ? 0 : 1;
+    }
+    EXPECT_GT(inked, 10) << "nothing is written across the middle of the page";
+
+    writeArt("empty.txt", "#\n");
+    wxString message;
+    ASSERT_TRUE(frame->load(message));
+    EXPECT_TRUE(frame->canvas().note().empty());
+}
+
+// Save proposes the art's own folder, but not a temporary one, whose files
+// the system clears away.
+TEST_F(viewerWindowTest, saveProposesAFolderThatKeepsTheCopy)
+{
+    const wxString mine = wxString::FromUTF8(folder + "/mine");
+    ASSERT_EQ(mkdir((folder + "/mine").c_str(), 0700), 0);
+    const wxString pictures = wxString::FromUTF8(folder + "/Pictures");
+    ASSERT_EQ(mkdir((folder + "/Pictures").c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        wxString art;
+        wxString userFolder;
+        wxString proposed;
+    } cases[] = {
+        {"the art's folder", mine + "/art.txt", pictures, mine},
+        {"a temporary folder", "/tmp/tempfile.txt", pictures, pictures},
+        {"a temporary folder by another name", "/tmp/../tmp/./tempfile.txt", pictures, pictures},
+        {"no such user folder", "/tmp/tempfile.txt", pictures + "/missing", "/tmp"},
+        {"no user folder", "/tmp/tempfile.txt", "", "/tmp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(folderToSaveIn(c.art, c.userFolder).utf8_string(), c.proposed.utf8_string()) << c.what;
 }
 
 TEST_F(viewerWindowTest, aWideCharacterTakesTwoCells)

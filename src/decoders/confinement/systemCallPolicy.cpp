@@ -7,6 +7,7 @@
 #include "decoders/confinement/systemCallPolicy.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <linux/sched.h>
 #include <sys/prctl.h>

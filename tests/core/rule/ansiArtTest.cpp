@@ -74,11 +74,17 @@ decodedArt decode(const std::string& bytes)
     return art;
 }
 
+// The lines of CR LF text; a last line without its CR LF is kept as it is,
+// so that a comparison shows it rather than the helper looping on it.
 std::vector<std::string> textLines(const std::string& text)
 {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + " (no CR LF at its end)");
+            break;
+        }
         lines.push_back(text.substr(at, end - at));
         at = end + 2;
     }

@@ -3,6 +3,7 @@
 // carries one, whole and as a grid, through the full decoder and through the
 // loader that asks the grid decoder first.
 
+#include "testProcessGuard.h"
 #include "decoders/full/pictureDecoding.h"
 #include "loader/pictureLoader.h"
 #include "platform/descriptorIo.h"
@@ -21,7 +22,8 @@ class orientationTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char name[] = "/tmp/orientationTestXXXXXX";
+        std::string namePattern = scratchPattern("orientationTest");
+        char* name = namePattern.data();
         folder = mkdtemp(name);
         const std::string command =
             "python3 '" TESSARINE_TEST_SOURCE "/e2e/fixtures/orientedPictures.py' '" + folder + "'";

@@ -3,6 +3,7 @@
 // streaming path takes, at grid sizes that pick either scaling method, that
 // enlarge, and that end on the picture's last rows and columns.
 
+#include "testProcessGuard.h"
 #include "core/size/numberText.h"
 #include "decoders/full/pictureDecoding.h"
 #include "decoders/stream/streamingDecode.h"
@@ -27,7 +28,8 @@ namespace {
 
 std::string streamingFolder()
 {
-    char name[] = "/tmp/streamingTestXXXXXX";
+    std::string namePattern = scratchPattern("streamingTest");
+    char* name = namePattern.data();
     return mkdtemp(name);
 }
 
