@@ -19,7 +19,10 @@ tmsize_t readFromStream(thandle_t handle, void* into, tmsize_t count)
     return tmsize_t(stream->LastRead());
 }
 
-tmsize_t refuseWriting(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t refuseWriting(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
 
 toff_t seekInStream(thandle_t handle, toff_t offset, int whence)
 {
@@ -29,7 +32,10 @@ toff_t seekInStream(thandle_t handle, toff_t offset, int whence)
     return at == wxInvalidOffset ? toff_t(-1) : toff_t(at);
 }
 
-int leaveOpen(thandle_t) { return 0; }
+int leaveOpen(thandle_t)
+{
+    return 0;
+}
 
 toff_t streamSize(thandle_t handle)
 {
@@ -43,7 +49,9 @@ struct tiffCloser {
 
 // libtiff's own complaints stay quiet here: the toolkit's decode of the
 // same file already read it without one that failed it.
-void quietTiff(const char*, const char*, va_list) {}
+void quietTiff(const char*, const char*, va_list)
+{
+}
 
 enum class storedAlpha { asRead, unassociated, premultiplied };
 
@@ -131,8 +139,8 @@ bool restoreStoredTiffColours(wxInputStream& stream, wxImage& picture)
     bool restored = true;
     {
         const std::unique_ptr<TIFF, tiffCloser> tiff(TIFFClientOpen("picture", "rm", &stream, readFromStream,
-                                                                    refuseWriting, seekInStream, leaveOpen,
-                                                                    streamSize, nullptr, nullptr));
+                                                                    refuseWriting, seekInStream, leaveOpen, streamSize,
+                                                                    nullptr, nullptr));
         if (!tiff) {
             wxLogError(_("the TIFF picture's colours cannot be read as stored"));
             restored = false;
