@@ -152,7 +152,7 @@ bool composeFrame(wxImage& image, const wxGIFDecoder& decoder, unsigned shown, r
         }
         return fillFromRgba(image, canvas.pixels().data(), screen.x, screen.y, std::size_t(screen.x) * 4, "GIF");
     } catch (const std::bad_alloc&) {
-        wxLogError(_("not enough memory for the GIF picture"));
+        wxLogError(_("not enough memory for the %s picture"), "GIF");
         return false;
     }
 }
@@ -190,7 +190,7 @@ bool gifHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index
         return false;
     const unsigned frame = index < 0 ? 0 : unsigned(index);
     if (frame >= decoder.GetFrameCount()) {
-        wxLogError(_("the GIF picture has no frame %d"), int(frame) + 1);
+        wxLogError(_("the %s picture has no frame %d"), "GIF", int(frame) + 1);
         return false;
     }
     const wxSize screen = decoder.GetAnimationSize();
