@@ -6,12 +6,12 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config gettext libwxgtk3.2-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev librsvg2-dev libxml2-dev libseccomp-dev
-              libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+              libtiff-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool
                imagemagick x11-utils xclip locales fonts-dejavu-core chromium
                lintian desktop-file-utils appstream bash-completion webp libavif-bin libheif-examples parallel tmux
-               libjpeg-turbo-progs fusefat dosfstools clang-format clang-tidy)
+               libjpeg-turbo-progs fusefat dosfstools clang-format clang-tidy gifsicle libtiff-tools)
 
 case "${1:-run}" in
   run)     wanted=("${run_packages[@]}") ;;

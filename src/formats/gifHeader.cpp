@@ -1,5 +1,7 @@
-// GIF. The toolkit's decoder keeps every frame of an animation (GIF89a and
-// later; only the first of older files) at a byte a pixel, so they all count.
+// GIF. The toolkit's decoder keeps every frame at a byte a pixel, so they all
+// count, and the frame shown is drawn on a canvas of the logical screen, which
+// counts too. Our handler has it read every image of a file of any version
+// as the decoder reads a GIF89a.
 // Its frame reader trusts the image block's size and code size, and the
 // stream position it leaves depends on where the LZW data stops, so the
 // compressed data is followed code by code (lengths only, no pixels).
@@ -130,10 +132,9 @@ public:
         byte header[13];
         if (!in.read(header, sizeof header))
             return malformed("the file ends inside the GIF header");
-        animated = std::memcmp(header + 3, "89a", 3) >= 0;
         screenWidth = le16(header + 6);
         screenHeight = le16(header + 8);
-        if (animated && (screenWidth == 0 || screenHeight == 0))
+        if (screenWidth == 0 || screenHeight == 0)
             return malformed("the logical screen is 0 pixels wide or high");
         if (header[10] & 0x80) {
             if (in.remaining() < 3u * (2u << (header[10] & 7)))
@@ -158,8 +159,6 @@ private:
                 std::string problem;
                 if (!imageBlock(problem))
                     return problem.empty() ? tally.verdict() : tally.refuse(problem);
-                if (!animated)
-                    return restOfStill();
             }
             // Any other byte is skipped by the decoder, one at a time.
         }
@@ -167,7 +166,7 @@ private:
 
     headerVerdict endOfFile()
     {
-        if (tally.frames() == 0)
+        if (images == 0)
             return tally.refuse("the file has no image block");
         return tally.refuse("the file ends before the GIF trailer");
     }
@@ -198,17 +197,21 @@ private:
             problem = width == 0 ? "an image block is 0 pixels wide" : "an image block is 0 pixels high";
             return false;
         }
-        if (animated && tally.frames() == 0) {
+        if (images == 0) {
             screenWidth = std::max(screenWidth, width);
             screenHeight = std::max(screenHeight, height);
-        } else if (animated && (width > screenWidth || height > screenHeight)) {
+            // The canvas first: the picture's size is the screen's.
+            if (!tally.admitCanvas(screenWidth, screenHeight))
+                return false;
+        } else if (width > screenWidth || height > screenHeight) {
             problem = "an image block is larger than the logical screen";
             return false;
         }
-        if (tally.frames() == maxAnimationFrames) {
+        if (images == maxAnimationFrames) {
             problem = "the animation has more than " + number(maxAnimationFrames) + " frames";
             return false;
         }
+        ++images;
         if (!tally.admit(width, height))
             return false;
         if (descriptor[8] & 0x80) {
@@ -228,7 +231,7 @@ private:
             problem = "an image block's code size is " + number(unsigned(rootBits)) + ", outside 1 to 11";
             return false;
         }
-        problem = lzwProblem(followLzwData(in, rootBits, std::uint64_t(width) * height), tally.frames() == 1);
+        problem = lzwProblem(followLzwData(in, rootBits, std::uint64_t(width) * height), images == 1);
         return problem.empty();
     }
 
@@ -251,36 +254,9 @@ private:
         return {};
     }
 
-    // After the first frame of an older GIF the decoder only skips what
-    // follows, but it fails if that is cut short.
-    headerVerdict restOfStill()
-    {
-        for (;;) {
-            const int type = in.get();
-            if (type < 0)
-                return tally.refuse("the file ends before the GIF trailer");
-            if (type == gifTrailer)
-                return tally.verdict();
-            if (type == gifExtension) {
-                if (in.get() < 0 || !skipGifSubBlocks(in))
-                    return tally.refuse("the file ends inside an extension block");
-            } else if (type == gifImage) {
-                byte descriptor[9];
-                if (!in.read(descriptor, sizeof descriptor))
-                    return tally.refuse("the file ends inside an image descriptor");
-                if (descriptor[8] & 0x80)
-                    in.skip(3u * (2u << (descriptor[8] & 7)));
-                if (in.get() < 0 || !skipGifSubBlocks(in))
-                    return tally.refuse("the file ends inside an image block");
-            } else if (type != 0) {
-                return tally.verdict();
-            }
-        }
-    }
-
     cursor in;
     frameTally tally;
-    bool animated = false;
+    std::uint64_t images = 0;
     unsigned screenWidth = 0, screenHeight = 0;
 };
 

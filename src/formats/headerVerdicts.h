@@ -16,27 +16,16 @@ public:
     // Counts one more picture; false once the total is too large.
     bool admit(std::uint64_t width, std::uint64_t height)
     {
-        const std::uint64_t pixels = saturatingProduct(width, height);
         ++count;
-        total = saturatingAdd(total, pixels);
-        if (count == 1 || pixels > largestPixels) {
-            largestWidth = width;
-            largestHeight = height;
-            largestPixels = pixels;
-        }
-        if (!overReason.empty())
-            return false;
-        if (width > toolkitIntMax || height > toolkitIntMax)
-            overReason = "a side of " + number(std::max(width, height)) + " pixels is more than the toolkit's "
-                + number(toolkitIntMax);
-        else if (pixels > toolkitPixelCeiling)
-            overReason = number(width) + " x " + number(height) + " is " + number(pixels)
-                + " pixels, more than the toolkit can hold (" + number(toolkitPixelCeiling) + ")";
-        else if (total > maxPixels)
-            overReason = (count == 1 ? number(width) + " x " + number(height) + " is "
-                                     : number(count) + " frames hold ")
-                + number(total) + " pixels, above the limit of " + number(maxPixels);
-        return overReason.empty();
+        return hold(width, height);
+    }
+
+    // Counts a canvas the frames are drawn on, which is no frame but is the
+    // picture's size; false once the total is too large.
+    bool admitCanvas(std::uint64_t width, std::uint64_t height)
+    {
+        withCanvas = true;
+        return hold(width, height);
     }
 
     std::uint64_t frames() const { return count; }
@@ -59,6 +48,32 @@ public:
     }
 
 private:
+    bool hold(std::uint64_t width, std::uint64_t height)
+    {
+        const std::uint64_t pixels = saturatingProduct(width, height);
+        total = saturatingAdd(total, pixels);
+        if (!anyHeld || pixels > largestPixels) {
+            largestWidth = width;
+            largestHeight = height;
+            largestPixels = pixels;
+        }
+        anyHeld = true;
+        if (!overReason.empty())
+            return false;
+        if (width > toolkitIntMax || height > toolkitIntMax)
+            overReason = "a side of " + number(std::max(width, height)) + " pixels is more than the toolkit's "
+                + number(toolkitIntMax);
+        else if (pixels > toolkitPixelCeiling)
+            overReason = number(width) + " x " + number(height) + " is " + number(pixels)
+                + " pixels, more than the toolkit can hold (" + number(toolkitPixelCeiling) + ")";
+        else if (total > maxPixels)
+            overReason = (total == pixels ? number(width) + " x " + number(height) + " is "
+                                          : number(count) + (withCanvas ? " frames and their canvas hold "
+                                                                        : " frames hold "))
+                + number(total) + " pixels, above the limit of " + number(maxPixels);
+        return overReason.empty();
+    }
+
     headerVerdict sized() const
     {
         headerVerdict v;
@@ -73,6 +88,8 @@ private:
     std::uint64_t count = 0, total = 0;
     std::uint64_t largestWidth = 0, largestHeight = 0, largestPixels = 0;
     std::string overReason;
+    bool withCanvas = false;
+    bool anyHeld = false;
 };
 
 inline headerVerdict malformed(std::string reason)

@@ -220,10 +220,14 @@ svgPixels svgDrawingSize(double width, double height, std::uint64_t maxPixels)
         }
     const std::uint64_t limit = std::min(maxPixels, toolkitPixelCeiling);
     double wide = std::ceil(width), high = std::ceil(height);
+    double scale = 1;
     if (wide * high > double(limit)) {
-        const double scale = std::sqrt(double(limit) / (width * height));
-        wide = std::floor(width * scale);
-        high = std::floor(height * scale);
+        const double within = std::sqrt(double(limit) / (width * height));
+        wide = std::floor(width * within);
+        high = std::floor(height * within);
+        // One scale for both sides, so that the drawing keeps its shape
+        // and fits the pixels whole.
+        scale = std::min(wide / width, high / height);
     }
     if (wide < 1 || high < 1) {
         size.problem = "at " + sideName(width) + " x " + sideName(height) + " pixels, it is too narrow to draw within " +
@@ -232,6 +236,7 @@ svgPixels svgDrawingSize(double width, double height, std::uint64_t maxPixels)
     }
     size.width = std::uint64_t(wide);
     size.height = std::uint64_t(high);
+    size.scale = scale;
     return size;
 }
 

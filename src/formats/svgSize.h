@@ -22,12 +22,15 @@ constexpr double svgDotsPerInch = 96;
 
 struct svgPixels {
     std::uint64_t width = 0, height = 0;
+    double scale = 1; // of the drawing, the same across and down
     std::string problem; // why it cannot be drawn, in English; empty when it can
 };
 
 // The size an SVG of `width` x `height` CSS pixels is drawn at: rounded up to
 // whole pixels, and scaled down, in proportion, to at most maxPixels (and to
-// what the toolkit holds). A problem when it cannot be drawn: a side that is
+// what the toolkit holds). The drawing is never stretched to the whole
+// pixels: at its own size (scale 1) it leaves the rest of the last column
+// and row clear, and scaled down it fits them at one scale for both sides. A problem when it cannot be drawn: a side that is
 // no finite positive number, or longer than the toolkit's pictures, or a
 // picture so narrow that scaling leaves no pixel across.
 svgPixels svgDrawingSize(double width, double height, std::uint64_t maxPixels);

@@ -1,9 +1,10 @@
-// Registers our handlers beside the toolkit's, and carries the pixel limit
+// Registers our handlers beside the toolkit's (ours for GIF in its place), and carries the pixel limit
 // to them through the picture's options.
 #include "image/pictureHandlers.h"
 
 #include "formats/pictureHeader.h"
 #include "image/avifHandler.h"
+#include "image/gifHandler.h"
 #include "image/heicHandler.h"
 #include "image/svgHandler.h"
 #include "image/webpHandler.h"
@@ -30,6 +31,13 @@ std::uint64_t pixelLimitOf(const wxImage& image)
 void addPictureHandlers()
 {
     wxInitAllImageHandlers();
+    // Ours in place of the toolkit's GIF handler, which gives a frame's own
+    // rectangle with its clear pixels in a marking colour.
+    if (!dynamic_cast<gifHandler*>(wxImage::FindHandler(wxBITMAP_TYPE_GIF))) {
+        if (wxImageHandler* toolkits = wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+            wxImage::RemoveHandler(toolkits->GetName());
+        wxImage::InsertHandler(new gifHandler);
+    }
     if (!wxImage::FindHandler(webpBitmapType))
         wxImage::AddHandler(new webpHandler);
     if (!wxImage::FindHandler(avifBitmapType))

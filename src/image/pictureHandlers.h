@@ -1,6 +1,6 @@
 // The handlers of the picture formats the programs read, the toolkit's own
-// and ours for WebP, AVIF, HEIC and SVG: their registration, and the pixel
-// limit they are held to.
+// and ours for GIF, WebP, AVIF, HEIC and SVG: their registration, and the
+// pixel limit they are held to.
 #pragma once
 
 #include "image/bitmapTypes.h"

@@ -147,8 +147,7 @@ bool drawDocument(wxImage& image, const std::vector<unsigned char>& bytes, std::
     }
     {
         const std::unique_ptr<cairo_t, cairoDeleter> context(cairo_create(surface.get()));
-        // The document's own size, stretched to the pixels it is drawn at.
-        cairo_scale(context.get(), columns / width, rows / height);
+        cairo_scale(context.get(), drawn.scale, drawn.scale);
         const RsvgRectangle viewport{0, 0, width, height};
         GError* error = nullptr;
         if (!rsvg_handle_render_document(document.get(), context.get(), &viewport, &error))

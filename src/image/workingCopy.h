@@ -1,6 +1,7 @@
-// The working copy a conversion reads: the picture scaled to the grid with
-// the toolkit's default quality, and a view of its RGB bytes. Shared by the
-// full decoder, which scales there for the converter, and the dialog.
+// The working copy a conversion reads: the picture's stored colours scaled to
+// the grid by the rule of gridScaler (block means or nearest pixels, alpha
+// playing no part), and a view of its RGB bytes. Shared by the full decoder,
+// which scales there for the converter, and the dialog.
 #pragma once
 
 #include "core/rule/conversionTypes.h"
@@ -14,7 +15,7 @@
 void layOverBackground(backgroundColour under, wxImage& picture);
 
 // The picture scaled to columns x rows; an invalid image when there is no
-// picture or a size is 0 or less.
+// picture, a size is 0 or less, or memory runs short.
 wxImage makeWorkingCopy(const wxImage& source, long columns, long rows);
 
 // A view of an image's RGB bytes; a null view for an invalid image.

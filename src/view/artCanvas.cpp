@@ -33,9 +33,8 @@ void drawCells(wxDC& dc, const artGrid& art, const artLook& look, const cellMetr
     dc.SetBackgroundMode(wxTRANSPARENT);
     const std::size_t firstRow = std::size_t(std::max(0, area.GetTop() / cell.height));
     const std::size_t endRow = std::min(art.rows(), std::size_t(std::max(0, area.GetBottom() / cell.height + 1)));
-    // One column more on the left: a wide character there may reach into the area.
-    const std::size_t firstColumn = std::size_t(std::max(0, area.GetLeft() / cell.width - 1));
-    const std::size_t endColumn = std::size_t(std::max(0, area.GetRight() / cell.width + 1));
+    const columnSpan columns = columnsToDraw(area.GetLeft(), area.GetRight(), cell.width);
+    const std::size_t firstColumn = columns.first, endColumn = columns.end;
     std::uint32_t inkNow = 0xFFFFFFFFu;
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (std::size_t row = firstRow; row < endRow; ++row) {

@@ -1,5 +1,8 @@
-// Fitting the art to the window: a binary search over the font sizes.
+// Fitting the art to the window: a binary search over the font sizes; and
+// which columns a repaint draws.
 #include "view/fontFit.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -22,4 +25,11 @@ int fittedFontSize(std::size_t columns, std::size_t rows, int areaWidth, int are
             high = middle - 1;
     }
     return low;
+}
+
+columnSpan columnsToDraw(int left, int right, int cellWidth)
+{
+    if (cellWidth <= 0)
+        return columnSpan();
+    return columnSpan{std::size_t(std::max(0, left / cellWidth - 1)), std::size_t(std::max(0, right / cellWidth + 1))};
 }

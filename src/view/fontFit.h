@@ -19,3 +19,12 @@ constexpr int largestFontSize = 144;
 // smallest when none does. The cell is assumed to grow with the size.
 int fittedFontSize(std::size_t columns, std::size_t rows, int areaWidth, int areaHeight,
                    const std::function<cellMetrics(int size)>& measure);
+
+// The columns to draw for the pixels `left` to `right` (both included) of
+// cells `cellWidth` apart: from one before the first the area meets, since a
+// wide character there reaches into the area, to one past the last; `end`
+// is not clipped to any line.
+struct columnSpan {
+    std::size_t first = 0, end = 0;
+};
+columnSpan columnsToDraw(int left, int right, int cellWidth);

@@ -178,4 +178,38 @@ TEST_F(fileAccessTest, namesOfOneFileHaveOneIdentity)
             << c.label;
 }
 
+// An identity of a file by its device, inode and name alone, with no
+// entry or folder to ask about case.
+fileIdentity identityOf(bool exists, dev_t device, ino_t inode, const std::string& path)
+{
+    fileIdentity identity;
+    identity.exists = exists;
+    identity.device = device;
+    identity.inode = inode;
+    identity.path = path;
+    return identity;
+}
+
+// What makes two identities one file, beyond what one machine's folders can
+// show: files on two devices may share an inode number.
+TEST(fileIdentity, oneFileIsOneDeviceAndInode)
+{
+    const fileIdentity file = identityOf(true, 8, 1234, "");
+    const struct {
+        const char* label;
+        fileIdentity other;
+        bool same;
+    } cases[] = {
+        {"the same device and inode", identityOf(true, 8, 1234, ""), true},
+        {"the same inode on another device", identityOf(true, 9, 1234, ""), false},
+        {"another inode on the same device", identityOf(true, 8, 1235, ""), false},
+        {"a missing name", identityOf(false, 8, 1234, "/tmp/new.txt"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSameFile(file, c.other), c.same) << c.label;
+        EXPECT_EQ(isSameFile(c.other, file), c.same) << c.label;
+    }
+    EXPECT_TRUE(isSameFile(identityOf(false, 0, 0, "/tmp/new.txt"), identityOf(false, 1, 2, "/tmp/new.txt")));
+}
+
 } // namespace

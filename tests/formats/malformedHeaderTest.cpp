@@ -179,7 +179,10 @@ TEST(pictureHeader, avifGridsOfMoreTilesThanTheMemoryHoldsAreRefused)
             + box("mdat", "pixels");
     };
     const std::uint64_t limit = std::uint64_t(16384) * 16384;
-    const std::uint64_t bigGridTiles = maxAvifTiles(limit, std::uint64_t(8192) * 8192);
+    // The fixed 1,024, and the 12 bytes of each of the 201,326,592 pixels an
+    // 8192 x 8192 picture leaves of the limit, at half a MiB a tile.
+    const std::uint64_t bigGridTiles = 1024 + 201326592u * 12 / (512 * 1024);
+    ASSERT_EQ(bigGridTiles, 5632u);
     const struct {
         const char* name;
         std::string file;
@@ -190,6 +193,8 @@ TEST(pictureHeader, avifGridsOfMoreTilesThanTheMemoryHoldsAreRefused)
         {"as many tiles as the fixed part holds, in a small picture", grid(512, avifTilesAlwaysAllowed, 2),
             kind::fine, 0},
         {"8192 x 8192 at its most tiles", grid(8192, std::uint32_t(bigGridTiles), 2), kind::fine, 0},
+        {"8192 x 8192 in a tile more", grid(8192, std::uint32_t(bigGridTiles) + 1, 2), kind::tooManyTiles,
+            bigGridTiles + 1},
         {"8192 x 8192 in 16,384 tiles of 64 x 64", grid(8192, 16384, 2), kind::tooManyTiles, 16384},
         {"item IDs of 32 bits", grid(8192, 16384, 3), kind::tooManyTiles, 16384},
     };
@@ -203,6 +208,12 @@ TEST(pictureHeader, avifGridsOfMoreTilesThanTheMemoryHoldsAreRefused)
             EXPECT_NE(got.reason.find(std::to_string(c.tiles) + " tiles"), std::string::npos) << got.reason;
         }
     }
+    // A picture as large as the limit has the fixed part alone; pixels beyond
+    // the limit take nothing away from it.
+    EXPECT_EQ(maxAvifTiles(limit, limit), 1024u);
+    EXPECT_EQ(maxAvifTiles(1000, 2000), 1024u);
+    EXPECT_EQ(maxAvifTiles(std::uint64_t(2048) * 2048, std::uint64_t(1024) * 1024), 1024u + 72u);
+    EXPECT_EQ(maxAvifTiles(UINT64_MAX, 0), 1024u + UINT64_MAX / (512 * 1024));
     // A smaller pixel limit leaves less memory for tiles.
     EXPECT_EQ(int(check(pictureFormat::avif, grid(2048, 2000, 2), std::uint64_t(2048) * 2048).verdict),
               int(kind::tooManyTiles));

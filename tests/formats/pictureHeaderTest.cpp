@@ -193,19 +193,28 @@ TEST(pictureHeader, theLimitCountsEveryFrameTheDecoderKeeps)
     const std::string threeFrames = gif(100, 100, gifFrame(100, 100) + gifFrame(100, 100) + gifFrame(50, 50));
     const headerVerdict all = check(pictureFormat::gif, threeFrames);
     EXPECT_EQ(int(all.verdict), int(kind::fine)) << all.reason;
-    EXPECT_EQ(all.pixels, 22500u);
+    // The frames, and the screen they are drawn on.
+    EXPECT_EQ(all.pixels, 32500u);
     EXPECT_EQ(all.frames, 3u);
     EXPECT_EQ(all.width, 100u);
 
-    const headerVerdict over = check(pictureFormat::gif, threeFrames, 20000);
+    const headerVerdict over = check(pictureFormat::gif, threeFrames, 30000);
     EXPECT_EQ(int(over.verdict), int(kind::tooLarge));
-    EXPECT_NE(over.reason.find("above the limit of 20000"), std::string::npos) << over.reason;
+    EXPECT_NE(over.reason.find("3 frames and their canvas hold 32500 pixels, above the limit of 30000"),
+              std::string::npos)
+        << over.reason;
 
-    // A GIF87a decoder keeps only the first picture.
-    const headerVerdict still
-        = check(pictureFormat::gif, gif(100, 100, gifFrame(100, 100) + gifFrame(100, 100), "87a"), 10000);
-    EXPECT_EQ(int(still.verdict), int(kind::fine)) << still.reason;
-    EXPECT_EQ(still.pixels, 10000u);
+    // A GIF87a's images are frames as a GIF89a's are, and a screen larger
+    // than its one image is the picture's size.
+    const headerVerdict older = check(pictureFormat::gif, gif(100, 100, gifFrame(100, 100) + gifFrame(100, 100), "87a"));
+    EXPECT_EQ(int(older.verdict), int(kind::fine)) << older.reason;
+    EXPECT_EQ(older.frames, 2u);
+    EXPECT_EQ(older.pixels, 30000u);
+    const headerVerdict screen = check(pictureFormat::gif, gif(20, 14, gifFrame(10, 7)));
+    EXPECT_EQ(screen.width, 20u);
+    EXPECT_EQ(screen.height, 14u);
+    const headerVerdict largeScreen = check(pictureFormat::gif, gif(1000, 1000, gifFrame(1, 1)), 999999);
+    EXPECT_EQ(int(largeScreen.verdict), int(kind::tooLarge)) << largeScreen.reason;
 
     // An icon file decodes one entry: the widest, then the most colourful.
     const headerVerdict chosen = check(pictureFormat::ico,

@@ -4,6 +4,7 @@
 #include "loader/loadFailure.h"
 #include "testProcessGuard.h"
 #include "loader/pictureLoader.h"
+#include "protocol/decoderChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,75 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
     }
     setenv("TESSARINE_DECODER", realFull.c_str(), 1);
     setenv("TESSARINE_GRID_DECODER", realGrid.c_str(), 1);
+}
+
+// The loader's own rules on what a decoder answers, each against a stand-in
+// full decoder that breaks only that rule: the full decoder must take every
+// file, and a grid must be the grid asked for.
+TEST_F(pictureLoaderTest, aDecoderAnswerOutsideTheProtocolFailsThePicture)
+{
+    writeBytes(path("p.bmp"), encoded(pattern(40, 30), wxBITMAP_TYPE_BMP));
+    const gridRequest grid{8, 6};
+    const struct {
+        const char* behaviour;
+        loadStatus expected;
+    } cases[] = {
+        {"gridAsAsked", loadStatus::loaded},
+        {"gridOfARowMore", loaderCase::decoderStopped},
+        {"declines", loaderCase::decoderStopped},
+    };
+    const std::string real = std::getenv("TESSARINE_DECODER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        setenv("TESSARINE_DECODER", standIn(c.behaviour).c_str(), 1);
+        pictureLoader loader(loadLimits{defaultMaxPixels, 3, 3});
+        const loadResult result = loader.load(path("p.bmp"), grid);
+        EXPECT_EQ(result.status, c.expected);
+        if (c.expected == loadStatus::loaded) {
+            EXPECT_TRUE(result.scaledToGrid);
+            EXPECT_EQ(result.picture.GetWidth(), 8);
+            EXPECT_EQ(result.picture.GetHeight(), 6);
+        }
+    }
+    setenv("TESSARINE_DECODER", real.c_str(), 1);
+}
+
+// The limits a decoder works under, read by a stand-in inside the decoder
+// process while it has the picture: processor time for this picture on top of
+// what it used on the ones before, and the address space its share gives.
+TEST_F(pictureLoaderTest, aDecoderWorksUnderItsTimeAndMemoryLimits)
+{
+    writeBytes(path("p.bmp"), encoded(pattern(4, 4), wxBITMAP_TYPE_BMP));
+    const std::string real = std::getenv("TESSARINE_DECODER");
+    setenv("TESSARINE_DECODER", standIn("reportsLimits").c_str(), 1);
+    const std::uint64_t share = std::uint64_t(3) << 30;
+    loadLimits limits{defaultMaxPixels, 3, 30};
+    limits.memoryBytes = share;
+    pictureLoader loader(limits);
+    for (int picture = 0; picture < 2; ++picture) {
+        SCOPED_TRACE(picture);
+        const loadResult result = loader.load(path("p.bmp"));
+        ASSERT_EQ(result.status, decoderVerdict::undecodable);
+        unsigned long long cpuLimit = 0, usedSeconds = 0;
+        char memory[32] = {};
+        ASSERT_EQ(std::sscanf(result.reason.c_str(), "cpu %llu used %llu memory %31s", &cpuLimit, &usedSeconds,
+                              memory),
+                  3)
+            << result.reason;
+        // The seconds used, rounded up, and the picture's 3; a second may
+        // have passed between setting the limit and reading it.
+        EXPECT_GE(cpuLimit + 1, usedSeconds + 1 + 3) << result.reason;
+        EXPECT_LE(cpuLimit, usedSeconds + 1 + 3) << result.reason;
+        if (picture == 1) {
+            EXPECT_GE(usedSeconds, 1u) << "the stand-in did not spin on the first picture";
+        }
+        // No limit on memory in the sanitizer build, whose shadow memory
+        // would not fit one.
+        if (decoderChannel::memoryLimitFor(defaultMaxPixels) > 0) {
+            EXPECT_EQ(std::string(memory), std::to_string(share));
+        }
+    }
+    setenv("TESSARINE_DECODER", real.c_str(), 1);
 }
 
 // A decoder that dies or hangs is one failed picture; the next picture gets a

@@ -1,7 +1,9 @@
 // A program the loader tests start in a decoder's place, confined only by
 // what the loader sets when it starts a decoder. What it does is chosen by
 // the name it is started under (a symbolic link): stop before it is ready,
-// fail on a picture in one of the ways a decoder can, or, under its own
+// fail on a picture in one of the ways a decoder can, answer in a way the
+// protocol does not allow (or, to show the answer is otherwise sound, in a
+// way it does), or, under its own
 // name, carry out the escape requests as the decoders' test builds do, with
 // nothing but the loader's confinement in the way.
 
@@ -10,16 +12,83 @@
 #include "protocol/decoderChannel.h"
 
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::string behaviour;
 
-int answerRequest(const decoderProtocol::request&, int picture, decoderProtocol::reply& answer, std::string& reason)
+// A grid of grey pixels, `rows` high and as wide as asked, sealed in a memfd
+// as a decoder hands one over.
+int greyGrid(const decoderProtocol::request& asked, std::uint32_t rows, decoderProtocol::reply& answer)
 {
+    const std::vector<unsigned char> grey(std::size_t(asked.gridColumns) * rows * 3, 128);
+    const int fd = memfd_create("tessarine-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0 || write(fd, grey.data(), grey.size()) != ssize_t(grey.size()) ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return -1;
+    answer.outcome = decoderProtocol::status::decoded;
+    answer.width = 2 * asked.gridColumns;
+    answer.height = 2 * asked.gridRows;
+    answer.scaledToGrid = 1;
+    answer.gridColumns = asked.gridColumns;
+    answer.gridRows = rows;
+    answer.frames = 1;
+    return fd;
+}
+
+std::string limitText(int resource)
+{
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0)
+        return "unknown";
+    return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+}
+
+double processorSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
+// The limits this picture is decoded under, as the refusal's reason: the
+// processor-time limit, the whole seconds used when it was read, the address
+// space. Then over a second of processor time used, so that the next
+// picture's limit must count it.
+std::string limitsThenSpin()
+{
+    const std::string limits = "cpu " + limitText(RLIMIT_CPU) + " used " +
+                               std::to_string(long(processorSeconds())) + " memory " + limitText(RLIMIT_AS);
+    const double until = processorSeconds() + 1.2;
+    while (processorSeconds() < until) {
+    }
+    return limits;
+}
+
+int answerRequest(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
+                  std::string& reason)
+{
+    if (behaviour == "reportsLimits") {
+        answer.outcome = decoderProtocol::status::undecodable;
+        reason = limitsThenSpin();
+        return -1;
+    }
+    if (behaviour == "declines") {
+        answer.outcome = decoderProtocol::status::declined;
+        return -1;
+    }
+    // Asked for an explicit number of rows, the grid it sends has them, or one more.
+    if (behaviour == "gridAsAsked")
+        return greyGrid(asked, asked.gridRows, answer);
+    if (behaviour == "gridOfARowMore")
+        return greyGrid(asked, asked.gridRows + 1, answer);
     // A real fault: the first process of its own PID namespace ignores a
     // signal it merely raises.
     if (behaviour == "diesOnPicture")

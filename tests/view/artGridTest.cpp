@@ -78,6 +78,10 @@ TEST(artGrid, ansiColoursAsTheConverterWritesThem)
         {"a colour holds until changed", "\x1b[34m##\x1b[39m#\n", {0x0000EE, 0x0000EE, defaultInk}},
         {"reset ends a line's colour", "\x1b[31m#\x1b[0m\n#\n", {0xCD0000, defaultInk}},
         {"bold and background leave the ink", "\x1b[1;48;5;21;33m#\x1b[48;2;1;2;3m#\n", {0xCDCD00, 0xCDCD00}},
+        // Numbers that would be foreground codes of their own.
+        {"a background's or underline's numbers are no ink",
+         "\x1b[33;48;5;31m#\x1b[48;2;30;91;37m#\x1b[58;5;34m#\x1b[58;2;35;36;97m#\n",
+         {0xCDCD00, 0xCDCD00, 0xCDCD00, 0xCDCD00}},
         {"other sequences are skipped", "\x1b[2J\x1b[H#\x1b" "7#\n", {defaultInk, defaultInk}},
         // A window title as terminals and script(1) write it, ended either way.
         {"a title ended by BEL is skipped", "\x1b]0;my art\a#\n", {defaultInk}},

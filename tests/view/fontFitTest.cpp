@@ -47,3 +47,24 @@ TEST(fontFit, boundsHoldWhenNothingOrEverythingFits)
     EXPECT_EQ(fittedFontSize(1, 1, 100000, 100000, modelCell), largestFontSize);
     EXPECT_EQ(fittedFontSize(0, 0, 0, 0, modelCell), largestFontSize) << "an empty art fits at any size";
 }
+
+// A repaint draws every column it meets, and the one before: the right half
+// of a wide character there is inside the area.
+TEST(fontFit, aRepaintDrawsTheColumnBeforeItsArea)
+{
+    const struct {
+        int left, right, cellWidth;
+        std::size_t first, end;
+    } cases[] = {
+        {0, 9, 10, 0, 1},   // the first column alone: nothing before it
+        {10, 19, 10, 0, 2}, // the second column: the first too
+        {15, 15, 10, 0, 2}, // one pixel in the middle of the second
+        {25, 44, 10, 1, 5}, // the third to the fifth, and the second
+        {0, 100, 0, 0, 0},  // no cells to draw
+    };
+    for (const auto& c : cases) {
+        const columnSpan span = columnsToDraw(c.left, c.right, c.cellWidth);
+        EXPECT_EQ(span.first, c.first) << c.left << " to " << c.right;
+        EXPECT_EQ(span.end, c.end) << c.left << " to " << c.right;
+    }
+}

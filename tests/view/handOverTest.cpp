@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -102,4 +105,72 @@ TEST(handOver, aNameTakenByAnotherUserIsNotHandedTo)
     EXPECT_FALSE(own.listen(name)) << "the name stays taken; the viewer shows the file without listening";
     kill(squatter, SIGKILL);
     waitpid(squatter, nullptr, 0);
+}
+
+namespace {
+
+// A child that connects to `name` as `user` (taking that identity when it is
+// not this process's), sends `bytes` and waits for the listener to close.
+pid_t startSender(uid_t user, const std::string& name, const std::string& bytes)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (user != getuid() && (setgid(user) != 0 || setuid(user) != 0))
+        _exit(2);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), length); // the abstract namespace
+    if (fd < 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
+        _exit(3);
+    // A listener that refuses the sender may close before it writes.
+    signal(SIGPIPE, SIG_IGN);
+    if (!bytes.empty())
+        (void)!write(fd, bytes.data(), bytes.size());
+    char answered[8];
+    while (read(fd, answered, sizeof answered) > 0) {
+    }
+    _exit(0);
+}
+
+} // namespace
+
+// The listener takes a request only from its own user, and only the request's
+// own bytes: anyone may connect to a name in the abstract namespace.
+TEST(handOver, onlyThisUsersOwnRequestIsTaken)
+{
+    const std::string name = handOverName(getuid(), "/test/hand-over-senders/" + std::to_string(getpid()));
+    handOverListener listener;
+    ASSERT_TRUE(listener.listen(name));
+    const uid_t nobody = 65534;
+    const struct {
+        const char* label;
+        uid_t user;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"the request", getuid(), "show\n", true},
+        {"other bytes", getuid(), "shut\n", false},
+        {"the request cut short", getuid(), "show", false},
+        {"nothing", getuid(), "", false},
+        {"the request from another user", nobody, "show\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.user != getuid() && getuid() != 0) {
+            std::printf("not run as root: no second user to send as\n");
+            continue;
+        }
+        const pid_t sender = startSender(c.user, name, c.bytes);
+        ASSERT_GT(sender, 0);
+        pollfd waiting{listener.descriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&waiting, 1, 10000), 1) << "the sender never connected";
+        EXPECT_EQ(listener.takeRequest(), c.taken);
+        int status = 0;
+        ASSERT_EQ(waitpid(sender, &status, 0), sender);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sender failed: " << status;
+    }
 }

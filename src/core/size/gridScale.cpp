@@ -60,8 +60,7 @@ gridSize sampleGridFor(gridSize cells, long across, long down, long pictureWidth
 gridScaler::gridScaler(std::uint32_t pictureWidth, std::uint32_t pictureHeight, std::uint32_t gridColumns,
                        std::uint32_t gridRows)
     : height(pictureHeight), columns(gridColumns),
-      // The toolkit hands back a picture of the grid's size untouched, which
-      // sampling reproduces and averaging would not (its clear pixels).
+      // A picture of the grid's size is its own grid: sampling copies it.
       averaging(pictureWidth % gridColumns == 0 && pictureHeight % gridRows == 0 && pictureWidth >= gridColumns &&
                 pictureHeight >= gridRows && !(pictureWidth == gridColumns && pictureHeight == gridRows)),
       cells(std::size_t(gridColumns) * gridRows * 3)
@@ -106,18 +105,14 @@ void gridScaler::addAveragedRow(std::uint32_t row, const std::uint8_t* pixels, s
 {
     for (std::uint32_t x = 0; x < columns; ++x)
         for (std::uint32_t inBlock = 0; inBlock < blockWidth; ++inBlock) {
+            // Every pixel's stored colour counts, whatever its alpha: the
+            // mean of the block, transparency playing no part.
             const std::uint8_t* pixel = pixels + step * (std::size_t(x) * blockWidth + inBlock);
-            // A fully transparent pixel adds nothing to the colour but still
-            // counts towards the block.
-            if (step == 4 && pixel[3] == 0)
-                continue;
             for (int channel = 0; channel < 3; ++channel)
                 sums[3 * std::size_t(x) + channel] += pixel[channel];
         }
     if ((row + 1) % blockHeight != 0)
         return;
-    // Without a mask every pixel of a block counts, and the toolkit divides
-    // its unsigned sums by the block's area.
     const unsigned long counted = (unsigned long)blockWidth * blockHeight;
     std::uint8_t* out = cells.data() + std::size_t(row / blockHeight) * columns * 3;
     for (std::size_t i = 0; i < sums.size(); ++i) {

@@ -1,7 +1,8 @@
 // The working copy of a picture made while its rows arrive, equal byte for
-// byte to the toolkit's default Scale of the whole picture: a block average
-// when the grid divides the picture evenly in both directions, the
-// nearest pixel in 16.16 fixed point otherwise. Only the rows the grid reads
+// byte to the toolkit's default Scale of the picture's stored colours: the
+// truncated mean of each block when the grid divides the picture evenly in
+// both directions, the nearest pixel in 16.16 fixed point otherwise. Alpha
+// plays no part: a clear pixel's stored colour counts as any other's. Only the rows the grid reads
 // need to be decoded, and only the grid is held.
 #pragma once
 

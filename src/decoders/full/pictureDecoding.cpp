@@ -5,6 +5,7 @@
 #include "formats/pictureOrientation.h"
 #include "image/bitmapTypes.h"
 #include "image/pictureHandlers.h"
+#include "image/storedTiffColours.h"
 #include "image/uprightPicture.h"
 #include "image/workingCopy.h"
 #include "platform/textBytes.h"
@@ -230,6 +231,8 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
         // one fails, unchecked, and one of them then hands back no picture
         // as a success (a PCX of an old version crashed the load that way).
         decoded = loadFrame(*handler, stream, wanted.frame, maxPixels, result);
+        if (decoded && format == pictureFormat::tiff)
+            decoded = restoreStoredTiffColours(stream, result.picture);
     } catch (const std::bad_alloc&) {
         complaints.failed = true;
         complaints.firstError = "not enough memory to decode it";

@@ -1,5 +1,5 @@
 // The grid decoded while a JPEG or PNG streams in must be the toolkit's
-// decode followed by the default Scale, byte for byte: every kind of file the
+// decode followed by the default Scale of its stored colours, byte for byte: every kind of file the
 // streaming path takes, at grid sizes that pick either scaling method, that
 // enlarge, and that end on the picture's last rows and columns.
 
@@ -139,10 +139,14 @@ std::vector<unsigned char> pixelBytes(const wxImage& image)
     return std::vector<unsigned char>(data, data + std::size_t(image.GetWidth()) * image.GetHeight() * 3);
 }
 
-// The toolkit's way: the whole picture decoded, then scaled.
+// The toolkit's way: the whole picture decoded, then its stored colours
+// scaled, with neither alpha nor a mask colour to leave out of a block.
 std::vector<unsigned char> toolkitGrid(const wxImage& whole, int columns, int rows)
 {
-    return pixelBytes(whole.Scale(columns, rows));
+    wxImage stored = whole.Copy();
+    stored.ClearAlpha();
+    stored.SetMask(false);
+    return pixelBytes(stored.Scale(columns, rows));
 }
 
 std::string fileBytes(const std::string& path)
@@ -279,7 +283,7 @@ TEST_F(streamingDecodeTest, imageMagickJpegsEqualTheToolkit)
 }
 
 // A picture with an alpha channel whose clear pixels keep bright colours: a
-// block average must leave their colour out but count them.
+// block average must count their colours as any other's.
 wxImage patternWithAlpha(int width, int height)
 {
     wxImage image = edgesAndRamps(width, height);
