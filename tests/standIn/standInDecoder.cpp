@@ -24,14 +24,13 @@ namespace {
 
 std::string behaviour;
 
-// A grid of grey pixels, `rows` high and as wide as asked, sealed in a memfd
-// as a decoder hands one over.
+// A grid of grey pixels, `rows` high and as wide as asked, in the answer
+// buffer the loader handed over, sealed as a decoder seals it.
 int greyGrid(const decoderProtocol::request& asked, std::uint32_t rows, decoderProtocol::reply& answer)
 {
     const std::vector<unsigned char> grey(std::size_t(asked.gridColumns) * rows * 3, 128);
-    const int fd = memfd_create("tessarine-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0 || write(fd, grey.data(), grey.size()) != ssize_t(grey.size()) ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    const int fd = decoderChannel::pixelsInMemfd(grey.data(), grey.size(), nullptr, 0);
+    if (fd < 0)
         return -1;
     answer.outcome = decoderProtocol::status::decoded;
     answer.width = 2 * asked.gridColumns;
