@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How much each tool's text art looks like the picture it was made from.
 
 Every tool's art is made 80 terminal columns wide, drawn as a terminal shows

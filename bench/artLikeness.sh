@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How much each tool's art looks like the picture: tone and structure for our
 # converter's styles and presets and for jp2a, chafa and img2txt, on pictures
 # the benchmark makes itself or the tree ships (bench/artLikeness.py says how

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Batch speed of tessarine-convert: 500 small pictures, then 20 large JPEGs,
 # each batch in one process. Give two build folders to compare them in one
 # paired run (alternating, median of 3).

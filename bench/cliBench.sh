@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process timing of tessarine-convert on a 4096 x 4096 JPEG: decoding
 # alone (an empty grid) next to conversions at widths 60 and 2000.
 # Usage: bench/cliBench.sh [build folder]   (default: build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversions against their floors: scaling the picture to the grid and
 // moving the same number of bytes into a sink. Each floor is measured in the
 // same run, interleaved with its conversion, in the thread's CPU time, so that

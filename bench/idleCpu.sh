@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle cost of the program: starts it on a virtual display of its own, waits
 # for its window, leaves it alone and measures the processor time it takes
 # over a stretch of idle seconds. The slider's update-UI handler runs at every

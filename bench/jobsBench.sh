@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What --jobs gains on a batch: 200 frame-sized JPEGs (1920 x 1080) at width
 # 100, into a folder and to standard output, with one job and with two. Wall
 # time by hyperfine when installed, else the median of 3 runs of

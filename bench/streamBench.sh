@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tessarine-convert against jp2a on one 16-megapixel picture (4096 x 4096),
 # JPEG and PNG, at the same grids: wall time (median of paired, interleaved
 # runs) and peak memory (maximum resident set). jp2a is installed from

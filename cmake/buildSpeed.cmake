@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the build is batched. Every test file and most sources include the
 # toolkit's headers, which cost more to parse than our own code costs to
 # compile, and each file used to emit its own copy of every inline function it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target comparing the two ways a JPEG's or PNG's grid is made: the
 // streaming grid decoder, which decodes only the rows the grid reads, and
 // the toolkit's decode of the whole picture followed by the working copy's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats pictureHeaderFuzz chooses from, numbered by its first byte
 // (fuzz/README.md lists the numbers). The corpus files were made with these
 // numbers: a new format goes at the end, and none moves.

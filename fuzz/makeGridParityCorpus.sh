@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the seed corpus of gridParityFuzz: small JPEGs of every
 # subsampling (baseline and progressive) and PNGs of every colour type,
 # 1 to 64 pixels wide, each behind the target's three bytes (grid columns - 1,

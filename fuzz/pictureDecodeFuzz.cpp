@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the decoder process's whole path: the header checks,
 // then the toolkit's own decoders on whatever the checks let through. Every
 // crash here would be a picture that kills the decoder process (the programs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the picture header check. The first byte picks the
 // format, the second the pixel limit, the rest is the file. Besides the
 // sanitizers' findings it stops on a verdict that breaks the check's promises.

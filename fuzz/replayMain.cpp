@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz targets' main when they are built without libFuzzer: runs the
 // target once on each file named on the command line, or on every file in a
 // named folder, so that the targets always compile and their corpus replays

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the code point ranges of src/core/size/columnWidth.cpp from the Unicode
 data of this Python: characters a terminal shows in no column of their own
 (combining marks, format characters, the medial and final Hangul jamo) and

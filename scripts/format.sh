@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats every tracked C++ source with clang-format and the tree's
 # .clang-format, in place.
 #   scripts/format.sh                     reformat the tree

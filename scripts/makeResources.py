@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes src/dialog/resources.cpp: the dialog icon and the placeholder thumbnail, as XPM.
 
 Usage: scripts/makeResources.py [OUTPUT]   (OUTPUT: another file to write, for the test
@@ -63,6 +64,7 @@ def emit(name, lines):
 here = os.path.dirname(os.path.abspath(__file__))
 target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src", "dialog", "resources.cpp")
 with open(target, "w", newline="\n") as out:
+    out.write("// SPDX-License-Identifier: GPL-3.0-or-later\n")
     out.write("// The compiled-in pictures; made by scripts/makeResources.py.\n\n")
     out.write('#include "dialog/resources.h"\n\n')
     out.write("// clang-format off\n")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG sizes of the icon from its scalable original, for the desktops
 # that look for hicolor/48x48, 128x128 and 256x256. The PNGs are kept in the
 # repository so that building needs no SVG renderer; run this after changing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds every program, decoder and message catalogue (the
 # default target), then starts the dialog.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a task needs, only those that are missing.
 #   scripts/setup.sh run      packages to build and start the program
 #   scripts/setup.sh package  packages to build the Debian package as well

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Dialog and whole-program
 # tests run on a virtual display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the toolkit glue that need the toolkit's base (strings, log, image
 // handlers) but no display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "config.ini": each key with its default in one place, and
 // loading and saving that never lose what the user keeps in the file.
 #pragma once

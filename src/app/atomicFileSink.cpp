@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files written all or nothing: atomicFileSink, which replaces the
 // file a name leads to in one step, or writes a device or pipe directly.
 

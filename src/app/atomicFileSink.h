@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files written all or nothing: atomicFileSink, and the failure it
 // keeps for the front ends to word.
 #pragma once

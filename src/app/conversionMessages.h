@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words for a failed conversion, in one place for both front ends: the
 // dialog logs them, the converter prints them. The pipeline only returns a
 // status.

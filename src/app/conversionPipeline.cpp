@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/conversionPipeline.h"
 
 #include "core/fine/fineArt.h"

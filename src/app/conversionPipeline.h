@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way a picture becomes text art, shared by the dialog and the
 // command-line converter: check the grid, run the chosen writer over the
 // picture's working copy into an output, and commit the output. Each front

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading small files the user hands us, and telling whether two names are
 // one file.
 

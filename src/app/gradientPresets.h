@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ramp presets shipped with the programs: gradient files named NAME.grd
 // in the gradient folder of the installation.
 #pragma once

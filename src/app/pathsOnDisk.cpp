@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names as the system takes them, and the one walk along a chain of symbolic
 // links that both the output files and the identity of a name use.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names as the system takes them, for the file layer: a name's bytes, its
 // folder, and where a chain of symbolic links from it ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of half-written files that a stop must not leave behind. Where the
 // file system makes unnamed temporary files, none exists until its content
 // is complete; elsewhere (and for the moment between naming a finished file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture that has no file of its own: piped into the program, or pasted.
 // The picture loader opens pictures by name in its own process, so the bytes
 // are first copied to a private temporary file, which is removed again when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and loading the message catalogues for the toolkit's lookup.
 #include "app/translations.h"
 

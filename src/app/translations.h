@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's texts in the user's language: the gettext catalogues built
 // from po/, looked up beside the running program and in the build tree.
 #pragma once

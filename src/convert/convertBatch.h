@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch of tessarine-convert: its pictures one after another, or several
 // at once with the art and the messages still in input order.
 #pragma once

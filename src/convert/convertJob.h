@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One picture of a tessarine-convert run: what the command asks for, where
 // the picture's art goes, and converting it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-convert's command line: its options, the --help they make, and
 // the parser's complaints worded as the converter words its messages.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-convert's options read into the request for its pictures:
 // sizes, cutoffs, ramps, formats, colours and the page, each refused with a
 // message that names the option.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-convert's options read into the request for its pictures. Each
 // reader reports an option it refuses through the log, naming it, and returns
 // false.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-convert: the dialog's conversions on the command line, for one
 // picture or many, with the same rules and byte-identical output; on a
 // terminal the art fits the screen, and it can come in colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The converter's output formats, one row each: the name --format takes and
 // the extensions that choose it for an output file, the first being the one
 // a file made in a folder gets. What each format writes is writeGrid's

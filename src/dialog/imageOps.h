@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's picture work on the toolkit's image: the thumbnail, the
 // filtered preview and the conversion of the whole picture.
 #pragma once

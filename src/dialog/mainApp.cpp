@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialog/mainApp.h"
 
 #include "app/translations.h"

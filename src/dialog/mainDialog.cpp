@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog: control creation, event table, settings at start and exit,
 // the picture shown, gradient files, and dropped and pasted files. Its loads
 // are in mainDialogLoad.cpp, its cutoffs, sizes and conversions in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog: its controls, its event table and its handlers. The
 // handlers read controls, call the core, and write controls.
 #pragma once

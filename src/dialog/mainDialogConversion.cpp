@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog's conversion controls: the cutoff slider and its filter,
 // the output size fields, and the two Convert buttons.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog's picture loads: each picture is decoded on the dialog's
 // loading thread while the dialog goes on answering, and arrives through the
 // event loop; Escape or a close request stops it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog's load under way and the thread that decodes it: private
 // to the dialog, and complete wherever the dialog is made or destroyed.
 #pragma once

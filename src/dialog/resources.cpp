@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in pictures; made by scripts/makeResources.py.
 
 #include "dialog/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the viewer of a new output file, without a shell.
 #pragma once
 

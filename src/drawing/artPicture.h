@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Styled art drawn as a picture, as a terminal shows it: each cell's glyph
 // in a monospace font, block elements filling their part of the cell
 // exactly, written as a PNG one band of cells at a time.

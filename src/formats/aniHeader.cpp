@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ANI. wxANIDecoder keeps the picture of every `icon` chunk. The animation's
 // first step shows the icon its sequence names, and the decoder indexes its
 // list of icons with that number unchecked. Its chunk walk goes on from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP and the bitmaps inside icons: wxBMPHandler::LoadDib.
 
 #include "formats/formatChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a picture file for the header checks: numbers in either byte
 // order, reads that stay inside the file, and a cursor that walks the file
 // byte by byte the way the toolkit's stream readers do. For the checks in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of each picture format, one file each (pngHeader.cpp and so on),
 // and what one format's check takes from another's (an icon holds a PNG or a
 // bitmap, an animated cursor holds icons). checkPictureHeader picks the check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF. The toolkit's decoder keeps every frame at a byte a pixel, so they all
 // count, and the frame shown is drawn on a canvas of the logical screen, which
 // counts too. Our handler has it read every image of a file of any version

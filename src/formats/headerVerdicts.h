@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the header checks conclude, shared by the formats: the pictures a
 // decoder keeps, added up against the limit, and how one embedded picture (an
 // icon entry, an ANI frame) went.

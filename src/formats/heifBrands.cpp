@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The brands of a HEIF file type box: four-character codes, the major brand
 // at offset 8 and the compatible ones from offset 16 to the end of the box.
 

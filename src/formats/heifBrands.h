@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which picture a HEIF file holds, from the brands of its file type box:
 // AVIF (AV1) or HEIC (HEVC). The same container carries both, so only the
 // brands tell the codec apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIF and HEIC, both HEIF files. libavif and libheif size each image item
 // by its ispe property, which sits in meta > iprp > ipco. The largest one
 // bounds what the decoder holds: the colour image and its alpha share a size,

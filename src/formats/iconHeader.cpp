@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ICO and CUR. For index -1 wxICOHandler decodes one entry: the widest, then
 // the one with most colours, by the directory's one-byte fields (a later
 // entry wins a tie). The size that counts is in that entry's own bitmap

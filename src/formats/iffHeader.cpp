@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IFF. wxIFFDecoder reads ILBM only (PBM is sized and left to it). At the
 // BODY chunk it divides by the row size and the plane count, sizes its
 // palette as 1 << planes, reads the palette's first entry for 24-bit and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG: the frame header gives the size. libjpeg fills a picture whose data
 // ends early with grey and only warns, so the end-of-image marker must come
 // after the first scan. A progressive one may have only so many scans.

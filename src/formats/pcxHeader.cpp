@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PCX. wxPCXHandler allocates one scan line of bytes-per-line times planes
 // and takes the width's worth of pixels from each plane of it. It reads only
 // 8-bit pictures of one or three planes, version 5 or later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture format the programs read, one row each: what the desktop
 // entry, the metainfo, the dialog's paste, the grid decoder and the full
 // decoder each need to know of it. A new format is a row here (and an

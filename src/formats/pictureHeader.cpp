@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header checks' entry point: picks the check of the picture's format.
 // Each format's check is in a file of its own (pngHeader.cpp and so on).
 #include "formats/pictureHeader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looks at a picture file before the toolkit's loader decodes it: how many
 // pixels the loader will hold, and whether the file would make the loader
 // read or write out of bounds, divide by zero or follow a null pointer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the Exif orientation in the places each format keeps it: a small
 // TIFF directory inside a JPEG's APP1 segment, a PNG's eXIf chunk or a WebP's
 // EXIF chunk, or a TIFF's own first directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a picture is meant to be shown: the Exif orientation a JPEG (APP1), a
 // PNG (eXIf), a WebP (EXIF) or a TIFF (tag 274) carries. Phones store the
 // picture as the sensor saw it and say here how to turn it upright. Like the

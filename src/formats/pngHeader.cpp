@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG: libpng wants a 13-byte IHDR first.
 
 #include "formats/formatChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNM. wxPNMHandler reads the header through a text stream: the rest of the
 // magic number's line is skipped, comments are taken only before the magic
 // number, after its line and before the maximum value (each comment line a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A number read the way the C library's strtoul reads it, a character at a
 // time: the PNM and XPM decoders read their headers' numbers with it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG. The picture is drawn, not decoded, at the size its root element gives:
 // width and height in CSS pixels or absolute units, else its viewBox (as
 // librsvg takes it). Sizes in units that depend on fonts are left to the

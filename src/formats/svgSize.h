@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG pictures before they are drawn: whether a file is one, and the size in
 // pixels it is drawn at. The header check and the SVG handler share these, so
 // that both come to the same size.

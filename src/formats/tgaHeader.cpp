@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TGA. wxTGAHandler fills its palette from the colour map's first entry
 // index on, though the table only holds the map's length; looks an indexed
 // picture's colours up in a palette it never loaded when there is no colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIFF. libtiff opens the first directory (the toolkit asks for image 0 when
 // given -1); its width and length tags give the size. The first of duplicated
 // tags counts, and a single value of any integer type is accepted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WebP. libwebp sizes its output by the first chunk: the VP8 key frame's
 // header, the VP8L header or the VP8X canvas. An animation's first frame is
 // composited onto that canvas, so the canvas is what the decoder holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XPM. wxXPMDecoder::ReadFile strips /* */ comments outside quotes, then
 // keeps what is inside double quotes, one string a line; the first string is
 // read with sscanf("%u %u %u %u"). Both passes step past the end of their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIF through libavif: the first image or a frame of a sequence, shown the
 // way the file's rotation and mirror properties ask.
 #include "image/avifHandler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIF pictures for the toolkit: the first image, decoded by libavif.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's bitmap type of each picture format, ours included.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF pictures for the toolkit, as a viewer shows them: each frame drawn on
 // the logical screen over the frames before it, by their disposal and
 // transparency. A transparent pixel keeps the colour stored for it (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIC through libheif, which applies the file's crop, rotation and mirror
 // as it decodes. Only the primary image is read: a HEIC file's other images
 // are thumbnails, depth maps and the like, not frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIC pictures for the toolkit: the primary image, decoded by libheif and
 // shown the way the file's rotation and mirror ask.
 #pragma once

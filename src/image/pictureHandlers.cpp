@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers our handlers beside the toolkit's (ours for GIF in its place), and carries the pixel limit
 // to them through the picture's options.
 #include "image/pictureHandlers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers of the picture formats the programs read, the toolkit's own
 // and ours for GIF, WebP, AVIF, HEIC and SVG: their registration, and the
 // pixel limit they are held to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What our handlers (WebP, AVIF, HEIC, SVG) share: the file read into memory with a
 // bound, and decoded RGBA pixels turned into a toolkit picture the way the
 // toolkit's PNG handler turns them, so that the same pixels give the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TIFF's colours as the file stores them. The toolkit reads an RGBA TIFF
 // through libtiff's RGBA reader, which multiplies unassociated colours by
 // their alpha; a file whose colours are premultiplied comes out premultiplied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures an SVG carries inside it as data: URIs, looked at before
 // librsvg draws the document: each is held to the rules a picture on its own
 // meets (the pixel limit, the JPEG scan cap, the header checks), and only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG through librsvg. The document is read from memory with no base file,
 // so librsvg resolves no reference to another file or to the network (it
 // refuses every href and url() but data: ones without a base); only fonts are

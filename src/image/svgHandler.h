@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG pictures for the toolkit: drawn by librsvg at their own size (scaled
 // down to the pixel limit), from the file's bytes alone.
 #pragma once

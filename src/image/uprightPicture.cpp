@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves each stored pixel to where the orientation shows it.
 
 #include "image/uprightPicture.h"

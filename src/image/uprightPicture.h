@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a decoded picture the way its file says it is to be shown, so that
 // every load hands on the upright picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WebP pictures for the toolkit: still pictures, and a frame of an
 // animation as it shows (the first unless an index is given).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working copy a conversion reads: the picture's stored colours scaled to
 // the grid by the rule of gridScaler (block means or nearest pixels, alpha
 // playing no part), and a view of its RGB bytes. Shared by the full decoder,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first stage of a decoder's confinement, set by the loader when it
 // starts the process, so that it holds for whatever program is started there:
 // only the socket and the standard streams open, a cleared environment,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One decoder program's process: started confined when first needed, and
 // stopped; and where the decoder programs are.
 #pragma once

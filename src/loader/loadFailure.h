@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader's failures in words, for the front ends to log or print.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a load may cost: the pixels a picture may have, the processor and wall
 // time a decoder may take, the memory it may use, and how a run of several
 // decoders shares the machine's memory out.

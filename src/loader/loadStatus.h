@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a load ended and what it brought: the decoder's verdict or the
 // loader's own case, the decoded pixels, and the figures a failure is worded
 // with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading untrusted pictures into the toolkit's image, for the dialog and
 // the tests: the pixel loader's pictures, taken over without a copy.
 #pragma once

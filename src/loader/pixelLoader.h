@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading untrusted pictures. Decoding happens in separate decoder processes
 // under memory and time limits: a picture that crashes, hangs or exhausts a
 // decoder fails on its own and takes nothing else down. A grid of a JPEG or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File descriptors without the usual loops: owning one, and writing or
 // reading a whole block through the interruptions and short transfers that
 // pipes, sockets and signals bring.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Landlock through its three system calls. The structures and flags are
 // written out here because the C library's headers may predate the kernel's
 // later ABI versions (TCP in 4, device ioctls in 5, scopes in 6).

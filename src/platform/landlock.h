@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Landlock, the kernel's sandbox that an ordinary process can put itself in:
 // which files it may still reach, and whether it may make TCP connections,
 // signal or reach abstract sockets outside its sandbox. Each layer the kernel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MemAvailable, read from /proc/meminfo.
 
 #include "platform/memoryInfo.h"

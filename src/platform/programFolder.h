@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the running program is, and which programs beside it may run: the
 // programs find their decoders and installed files from their own folder.
 #pragma once

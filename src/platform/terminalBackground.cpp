@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background colour question (OSC 11) and its answer, read with the
 // terminal quiet for at most the wait; see terminalBackground.h.
 #include "platform/terminalBackground.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asking the terminal for its background colour (OSC 11), so that the art's
 // dense characters can stand for what stands out on that background.
 #pragma once

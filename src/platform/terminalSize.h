@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size of the terminal a program's output is shown on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Toolkit strings and the UTF-8 bytes the core works with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder processes' side of their socket to the picture loader, shared
 // by the full decoder and the grid decoder: reading a request, and answering
 // it with the pixels in a sealed memfd; and the memory both ends agree a

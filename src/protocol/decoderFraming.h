@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder socket's framing, both ends: the decoder's greeting once it is
 // confined; a request is its header with, beside its first byte, the
 // picture's open file (no path crosses) and the memfd to answer in; a reply

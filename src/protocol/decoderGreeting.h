@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first message on a decoder's socket: the decoder says it is running
 // and confined, before it reads any picture. A decoder that goes before
 // saying so could not start, whatever picture was waiting for it.

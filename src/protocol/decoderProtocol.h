@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the picture loader and its decoder process say to each other over
 // their socket. Both ends are built from the same sources, so the layout is
 // plain structs; the pixels travel in a sealed memfd passed along with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptors handed across the decoder socket (SCM_RIGHTS): the picture's
 // open file and the memfd for the answer to the decoder, so that no path
 // crosses and the decoder needs no file system and makes no memory of its

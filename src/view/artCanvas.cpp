@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the art cell by cell: each character at its grid position, so that
 // the grid holds whatever the font's fractional advances are.
 #include "view/artCanvas.h"

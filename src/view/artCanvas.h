@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's drawing area: the art's cells on the page, at a font size,
 // scrolled when larger than the window. The same drawing makes the PNG.
 #pragma once

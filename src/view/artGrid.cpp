@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading text art into cells: line ends, UTF-8, wide characters, ANSI
 // colours; and the grid back out as plain text or as HTML.
 #include "view/artGrid.h"

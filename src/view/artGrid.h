@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text art read into a grid of cells, as the viewer shows it: one character
 // per cell (an East Asian wide character takes two), each with its colour and
 // background from the ANSI escapes of an .ans file. No toolkit: the parsing is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting the art to the window: a binary search over the font sizes; and
 // which columns a repaint draws.
 #include "view/fontFit.h"

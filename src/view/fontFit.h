@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font size at which the whole art fits the window, found by measuring
 // the cell at candidate sizes. No toolkit: the caller measures.
 #pragma once

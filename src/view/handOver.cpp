@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between two viewers of one file, over a Unix socket in the
 // abstract namespace.
 #include "view/handOver.h"

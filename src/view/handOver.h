@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One viewer window per file and user: the first viewer of a file listens on
 // a socket named after the user and the file; a second viewer of the same
 // file asks the first to reload and come to the front, and then exits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's window and its commands.
 #include "view/viewerFrame.h"
 

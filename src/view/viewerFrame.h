@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's window: one art file shown fitted, zoomed, on a dark or light
 // page; copied as text and HTML, saved as PNG or text; shown again (reloaded
 // and brought to the front) when another viewer hands the file over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-view: shows a text-art file in a window of its own. A second
 // viewer of a file already shown hands it over to the first and exits.
 #include "app/translations.h"

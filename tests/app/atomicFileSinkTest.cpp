@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files against real files in a scratch folder: they are replaced in
 // one step through their links, keep their mode, are written directly when
 // they are devices or pipes, and are left exactly as they were whenever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer's tests share these: a scratch folder with the fixtures
 // made in it, the toolkit's log captured, and a watchdog for calls that block.
 #pragma once

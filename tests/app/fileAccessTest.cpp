@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer's reading against real files in a scratch folder: small
 // files are read whole or refused at once; and the identity of a name, links
 // followed, that keeps an output from overwriting its own picture.

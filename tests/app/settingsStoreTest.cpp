@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store over a real config.ini: what each key reads as, the exact
 // bytes a save leaves, files that are refused at once, and a comparison with
 // the toolkit's own INI store on the files it handles well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Styled art through the conversion pipeline: each format from the same
 // cells, and a picture refused before its output is opened.
 #include "app/conversionPipeline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures without a file (standard input, a pasted picture) copied for the
 // picture loader: the bytes arrive whole, and the copy never outlives its use,
 // also when the copy fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog with the real art viewer: converting again to the same file
 // updates the window already open instead of opening a second one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page made by the HTML Convert button, opened in a real browser (headless
 // Chromium, local files only): rows of asterisks as the grid has them, each in
 // its cell's colour, on a black background.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the conversion and gradient-file dialog tests: a viewer
 // stand-in that records what it was started with, pictures of known colours,
 // and clicks that fail on any dialog nobody asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line converter must give byte for byte what the dialog gives for
 // the same picture, size, cutoffs and ramps.
 #include "dialogFixture.h"

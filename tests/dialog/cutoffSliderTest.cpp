@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cutoff slider, its value field, the filter box and the live preview,
 // driven through the real controls: the slider is moved with SetValue and the
 // update-UI pass of a real idle cycle decides whether the value is taken.

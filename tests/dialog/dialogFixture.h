@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for dialog tests: a fresh working folder (with an optional
 // config.ini), the real dialog shown on the virtual display, the toolkit's log
 // captured, and helpers to reach controls and run idle passes.

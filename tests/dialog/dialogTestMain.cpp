@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the dialog tests inside a real toolkit application. Toolkit
 // assertions fail the current test instead of opening a message box.
 #include "testProcessGuard.h"

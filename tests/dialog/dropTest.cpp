@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped onto the dialog: a picture opens as Open Image opens it, a
 // gradient file loads the ramps, and of several the first picture opens.
 #include "openImageFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open Gradient button driven for real through the shared file dialog:
 // what lands in the two ramp fields, what Cancel and a missing file leave
 // alone, and ramps loaded from files carried through a conversion and a

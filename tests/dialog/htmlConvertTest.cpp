@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML Convert button driven for real: the page's bytes, the cutoffs it
 // uses and leaves alone, where the page goes and which browser opens it.
 #include "conversionTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Open Image tests share: the dialog with a picture opened through
 // the real button, its whole state as one comparable text, and files dropped
 // onto it, which take the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open Image through the real button and file dialog: every writable format,
 // the thumbnail, the reset of cutoffs, slider and size fields, the comma
 // locale, Cancel, and files that are no picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog shows a turned phone photo upright: a picture stored in each
 // Exif orientation, in each format that carries one, fills the size fields
 // and converts exactly as the upright picture does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Plain-Text Convert button driven for real: the bytes of the file, where
 // it goes, what refills an empty ramp, which viewer starts with which
 // arguments, and what a failure leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real input on the shown dialog: the X server gets synthetic key presses and
 // mouse clicks, and GTK turns them into the events the handlers rely on. The
 // cutoff tests reach the same handlers through SetValue; these check that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what the gradient fields show for a given config.ini,
 // what closing the dialog writes back, and saves and loads that fail.
 #include "dialogFixture.h"

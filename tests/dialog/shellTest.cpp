@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell: the dialog's frame and its 26 controls as created,
 // the first idle pass, creation without side effects, and the About box.
 #include "dialogFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four output size fields, driven with SetValue on the real text controls
 // so that GTK raises the text events (and the nested ones of each handler's
 // own write) exactly as it does for the user.

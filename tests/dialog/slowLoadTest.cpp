@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture that takes long to decode: the dialog goes on answering, shows
 // that it is busy, and drops the load on Escape or a close request.
 #include "openImageFixture.h"

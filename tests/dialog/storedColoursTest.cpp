@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog shows every picture as the converter does: a GIF on its logical
 // screen with its clear pixels' stored colours, a TIFF's colours before its
 // alpha multiplied them, block means of stored colours whatever their alpha

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog with a catalogue loaded: its texts change, what they select
 // does not.
 #include "app/translations.h"

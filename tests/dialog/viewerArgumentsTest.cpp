@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's argument vector: the setting split into words as a shell
 // would, the output path added as one argument that nothing splits again.
 #include "dialog/viewerLaunch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Styled art drawn as a PNG: the picture's size, the block elements' exact
 // parts, the colours a cell takes, a font's glyphs, and the refusals.
 #include "drawing/artPicture.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a command with its standard output on a pseudo-terminal of a given
 size and copies what it wrote, byte for byte, to our standard output; exits
 with the command's exit code. The terminal is raw, so line ends are not

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command-line converter from outside: options, exit codes, messages,
 # several pictures with one bad among them, several at once, standard output
 # and input, sizes on a terminal, colour, ramp presets, and the README's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The converter hands each decoder its share of the memory available: a
 # stand-in decoder reports from inside the address space it was given, which
 # for a pixel limit needing more than the machine has is at most what is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's first command as a newcomer runs it in a fresh copy of the
 # sources: scripts/run.sh must build every program, decoder and catalogue,
 # start the dialog, and leave the sources as they were, config.ini included.

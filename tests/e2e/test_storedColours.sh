@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The converter gives every pixel as the picture shows it: a GIF frame drawn
 # on its logical screen over the frames before it, a transparent pixel's
 # stored colour (a GIF's index, a TIFF's or an SVG's colour before its alpha

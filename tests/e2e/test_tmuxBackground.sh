@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The converter inside a real tmux, itself inside a terminal that tells its
 # background colour: the question reaches that terminal through tmux's
 # passthrough when tmux allows it, and COLORFGBG decides when it does not.

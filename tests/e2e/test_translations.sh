@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The converter in German, French and Spanish: its messages and --help follow
 # the language the environment asks for; its output bytes never do, numbers
 # included (a German locale writes decimal commas).

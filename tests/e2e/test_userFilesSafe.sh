@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the converter must never do to the user's files and terminal: write
 # over one of its own pictures, leave a half-written file behind when it is
 # stopped, or let a file name's control characters reach the terminal.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program driven as a user drives it: the built executable runs on
 # its own virtual display under a real window manager and gets nothing but
 # real input from outside (xdotool); what it writes, which viewers it starts

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tessarine-view as a user starts it, on its own virtual display: a second
 # viewer of a file hands it over to the first (one window, the new content),
 # a file it cannot show is refused with a message naming it, and wrong

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling formats apart by their first bytes where the toolkit cannot: AVIF
 // from HEIC by the brands of the file type box, SVG by its root element.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed files and the fuzzer say what the table of picture formats
 // says: a format added to the table and forgotten in one of them fails here,
 // naming it.

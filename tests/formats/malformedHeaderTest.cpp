@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header checks refuse what would crash or stall a decoder, and a file
 // cut short or mutated anywhere never upsets them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header checks read each format's size, and refuse a size too large
 // for the memory limit, however the picture hides it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each format keeps its Exif orientation, in either byte order, and
 // what counts as naming none: a value out of range, the wrong type, a
 // directory or chunk that runs past the file's end.

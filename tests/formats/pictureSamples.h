@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures' first bytes built field by field, for the header checks' tests:
 // each format's smallest well-formed header, and the harness that runs a
 // table of them through the check.

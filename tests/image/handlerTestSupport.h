@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of our picture handlers share: pictures made of known
 // pixels, the same pixels as a PNG, and loading files through the decoder
 // process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIC and SVG pictures through the decoder process: the same pixels give
 // the same picture as a PNG, a turned HEIC is shown upright, an SVG is drawn
 // at its own size (scaled down to the limit) with its text, never reads a

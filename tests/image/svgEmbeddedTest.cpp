@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures inside an SVG, as editors embed them (data: URIs), through the
 // decoder process: PNG and JPEG are drawn under the rules a picture on its
 // own meets; every other format is refused with a message naming it, never a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WebP and AVIF pictures through the decoder process: the same pixels give
 // the same picture as a PNG (colours, alpha, mask), and a broken or oversized
 // file is one failed picture with its own message. The pictures are encoded

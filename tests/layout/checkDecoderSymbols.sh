@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The decoder programs hold none of the code that writes the user's files,
 # reads the settings, runs the conversion pipeline, starts decoders or shows
 # the dialog: no function defined in those libraries is in either program.

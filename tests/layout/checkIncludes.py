@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks every #include "..." under src/ against the table of allowed
 directions in docs/HACKING.md, and names each include that goes the wrong way
 and each allowed direction that no include takes (the table says what the

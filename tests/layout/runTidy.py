@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs clang-tidy, with the tree's .clang-tidy, on every source file under the
 named folders of src/, as the build compiles it, and fails on any warning.
 

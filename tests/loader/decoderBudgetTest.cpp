@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders of one run share the memory the machine has available: fewer
 // at once when they would not fit, each limited to its share.
 #include "loader/pixelLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a decoder taken over by a picture can still do: nothing that reaches
 // past its socket. The decoders' test builds carry out an escape request
 // (a picture file that asks for one forbidden act) after they are confined;

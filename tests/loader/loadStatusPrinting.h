@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a test names a load's status when an expectation fails.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader against hostile and odd files: each one is one failed
 // picture with its own message, and the loader goes on serving the next.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The converter's manual page describes exactly the long options that
 # `tessarine-convert --help` lists. Font changes, "=value" parts and the macro
 # style of an entry do not matter; option names must match exactly.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: made with cpack from this build,
 # checked by lintian and the desktop and AppStream validators, unpacked into a
 # scratch root and run from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background colour question against a pseudo-terminal whose other end
 // plays the terminal: answering at once, late or never, with either ending,
 // or with something that is not a colour.

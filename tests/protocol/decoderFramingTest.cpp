@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder socket pinned end to end: the decoder's greeting; what the
 // loader sends (the request and the picture's open file) arrives at the
 // decoder as sent, and the decoder's reply (its fields, its reason and the

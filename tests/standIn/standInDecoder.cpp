@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program the loader tests start in a decoder's place, confined only by
 // what the loader sets when it starts a decoder. What it does is chosen by
 // the name it is started under (a symbolic link): stop before it is ready,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows of one process on the display, found through the window
 // property that names their process. Another client's windows may vanish
 // while they are looked at; that is no error here (a search of the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processes a test started, found by parentage and never by searching the
 // machine for a name: a process left by another test, another run or another
 // suite on the same machine is not the test's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program starts under a guard of its own, so that what a test
 // leaves behind cannot outlive it or stall the runner:
 //

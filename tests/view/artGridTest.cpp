@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading text art into cells: line ends, UTF-8, wide characters, colours,
 // refusals; and the grid back out as text and HTML.
 #include "view/artGrid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting the font: the largest size at which the art fits, with a cell
 // model whose sizes are known.
 #include "view/fontFit.h"

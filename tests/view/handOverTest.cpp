@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between viewers of one file: the names, a request from one
 // listener to another within this process, and a name another user took.
 #include "testProcessGuard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the viewer's window tests inside a real toolkit application on a
 // display (Xvfb). Toolkit assertions fail the current test.
 #include "testProcessGuard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's window on a real display: where the cells land on the screen
 // (read back with a screenshot), the fit, wide characters, colours, the
 // clipboard as other programs read it, the saved picture, and the files it

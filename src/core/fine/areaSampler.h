@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each cell's sub-cells as the average of the picture area they cover.
 //
 // The rule: the picture is laid over the grid of columns x rows cells, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fine style: a picture's art made cell by cell from the area under each
 // cell, in the steps of its own units: areaSampler (the sub-cells), toneLevels
 // (the picture's black and white), glyphChooser (tone and shape, on a page)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyph of one cell on a page: the one whose ink comes nearest the
 // cell's tone, unless another's shape follows the cell's edges closely enough
 // to be worth the difference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyphs a fine-style cell may take, prepared for choosing: their ink
 // from the font's table, the share of the cell each covers in its sub-cells,
 // and which of them make the tone ramp.

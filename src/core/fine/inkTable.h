@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much of a character cell each glyph of the art's font covers, measured
 // from the font file (scripts/inkTable/makeInkTable.cpp writes inkTable.cpp):
 // the glyph drawn in a cell one wide and two high, its ink as a whole and in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Styled art for a colour terminal: each cell's glyph in its ink, over its
 // paper when the art sets one, with the escape codes (SGR) of the depth.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Art as cells of a glyph and two colours: what the fine style makes and what
 // its writers (plain text, terminal colours, an HTML page of the characters, a
 // PNG picture) take. The dialog's rule has writers of its own and never comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Styled art as an HTML page of its real characters: one preformatted block,
 // each run of cells of the same colours in one span.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain text of styled art, and styled art read back from plain text: the
 // glyphs alone, one character a cell, each line ended as the caller asks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spreading each cell's leftover tone so that areas between two of the
 // ramp's inks come out right on average.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How bright the picture's black and white are, so that its own range spans
 // the tone ramp.
 //

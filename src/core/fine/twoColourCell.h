@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cell drawn in two colours, a glyph's ink over its own paper.
 //
 // The rule: the cell's sub-cells are split into two colours by 2-means

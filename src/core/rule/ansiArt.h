@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text art for a colour terminal: the plain text's characters, each in the
 // colour of its cell, with the terminal's escape codes (SGR) between them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutoffs chosen from the picture itself: the lower at its 2nd percentile of
 // ramp intensity, the median at its 50th and the upper at its 98th, so that
 // a dull picture's few grey levels spread over both ramps' whole length. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the writers put their bytes. The writers produce output in chunks
 // through bufferedWriter, so a sink sees few, large writes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell rule, written plainly: what each cell of the plain text and of the
 // HTML page shows, and a writer for each format that applies it cell by cell.
 // This is the definition. The writers the program calls (textArt.h,

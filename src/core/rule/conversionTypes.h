@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain values a conversion takes besides its output: the cutoffs, the
 // pixels and the two character ramps.
 #pragma once

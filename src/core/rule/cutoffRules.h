@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which cutoff the filter box names, and which slider values each cutoff takes,
 // so that lower < median < upper always holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coloured-asterisk page: one line of HTML, one <font> element per cell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two brightness measures of a pixel, for callers outside the writers.
 // Their definition is written out in cellRule.h (an exact evaluation in the
 // x87 extended format); these run the tuned form of kernels/intensityKernel.h.

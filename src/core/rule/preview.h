@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live preview's filter: strict black, white and inverted pixels.
 #pragma once
 

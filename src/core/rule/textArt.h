@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text picture: the ramps, the grid size limit and the writer of
 // the whole text. The cell rule it follows is written out in cellRule.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/size/columnWidth.h"
 
 #include "core/text/utf8Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many columns of a terminal a character of a ramp takes: two for wide
 // East Asian characters, none for combining marks, one for the rest. The art
 // is fitted to a terminal by these widths, not by counting characters.

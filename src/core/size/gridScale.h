@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working copy of a picture made while its rows arrive, equal byte for
 // byte to the toolkit's default Scale of the picture's stored colours: the
 // truncated mean of each block when the grid divides the picture evenly in

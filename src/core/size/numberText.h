@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in text fields: lenient reading (the leading number counts, the rest
 // is ignored) and printf-style writing, always with the point as the decimal
 // separator whatever the user's locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How large the art comes out: its width in characters (each taking two cells
 // of a line, as in the dialog's grid) and its number of lines, from the sizes
 // the user gave, the picture and, when the art goes straight to one, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel limit a picture is held to unless the settings or the command
 // line choose another: the loader refuses larger pictures before decoding
 // them, and the settings word it when "MaxPixels" is unusable.

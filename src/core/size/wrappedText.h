@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text laid out for a terminal of a given width: paragraphs wrapped at
 // spaces, and lists of terms with their descriptions in a column beside
 // them. Widths are counted in terminal columns, so that translated text

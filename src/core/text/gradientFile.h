@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gradient files: "#GRADIENT_FILE", the light ramp on line 2, the dark ramp as
 // the rest. Any other file gives the light ramp "*" and the whole text as dark.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An INI file kept as its lines of bytes: comments, groups, unknown keys, blank
 // lines, line ends and bytes in any encoding come back exactly as read, values
 // are read and written with the toolkit's INI quoting, and setting a value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name a mistyped one was most likely meant to be, for "did you mean"
 // suggestions.
 #pragma once

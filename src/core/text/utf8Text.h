@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 in the core: one reading of well-formed sequences, and the character
 // splitter (ramps) and validity check (gradient files) built on it.
 #pragma once

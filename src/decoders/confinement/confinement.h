@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second stage of a decoder's confinement, entered by the decoder itself
 // once its libraries are loaded and its handlers registered, before it reads
 // the first byte of a picture. The first stage (namespaces, limits, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limits a decoder process sets on itself: before anything else, no core
 // files, no new privileges and death with the loader; then, for each picture,
 // the memory and processor time the loader's request allows. The loader's

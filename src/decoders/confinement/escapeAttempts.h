@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For the confinement tests only: a picture file that is a request to try one
 // forbidden act from inside a decoder and say what happened. Linked only into
 // the decoders' test builds, never into the programs users get.

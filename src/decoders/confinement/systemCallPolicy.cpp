@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders' system-call allow-list, in one place. A picture that takes a
 // decoder over can still read the descriptors it was given, compute, allocate
 // within its limit and answer on its socket; it cannot open a file, make a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system calls a decoder may make once it reads pictures.
 #pragma once
 

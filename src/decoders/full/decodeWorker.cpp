@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-decode: the decoder process behind the picture loader, for every
 // format the toolkit reads. It reads requests (the picture's open file, a pixel
 // limit and maybe a conversion's grid) from the socket on descriptor 3, once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder process's side of loading a picture: from the open file the loader
 // passed, find the toolkit handler that takes it, check its header before anything is
 // allocated, decode it and treat every complaint of the decoder as a failure.

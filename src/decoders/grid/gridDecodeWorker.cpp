@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessarine-decode-grid: the decoder process that makes a conversion's grid
 // straight from a JPEG or PNG, linking neither the toolkit nor its image
 // handlers, so that it starts in a moment and holds little more than the

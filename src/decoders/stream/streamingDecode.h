@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a JPEG or PNG straight into a conversion's grid: libjpeg and
 // libpng with the toolkit's own settings, without the toolkit, a JPEG decoding only the rows the
 // grid reads, so that a small grid of a large picture costs little time and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fine/areaSampler.h"
 #include "core/fine/toneLevels.h"
 #include "core/size/gridScale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers of styled art: plain text, terminal colours and the HTML page
 // of characters, each on art of a few cells made here.
 #include "core/fine/styledAnsi.h"

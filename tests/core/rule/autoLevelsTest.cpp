@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/rule/autoLevels.h"
 #include "core/rule/intensity.h"
 #include "core/rule/textArt.h"

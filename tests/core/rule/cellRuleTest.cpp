@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain cell rule, step by step. Whole outputs of the rule are pinned by
 // the writer tests (textArtTest, htmlPageTest), which run it beside the
 // writers, and by kernelParityTest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuned kernels (src/core/kernels/) against the plain rule (cellRule.h):
 // the two measures for every colour, and both writers byte for byte on whole
 // grids: cutoffs in order and out of it, ramps of one to hundreds of

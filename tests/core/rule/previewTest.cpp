@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/rule/preview.h"
 
 #include <gtest/gtest.h>

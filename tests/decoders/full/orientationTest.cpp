@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture stored turned or mirrored, with the Exif orientation that says
 // so, loads as the upright picture: every orientation in each format that
 // carries one, whole and as a grid, through the full decoder and through the

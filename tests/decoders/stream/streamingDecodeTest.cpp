@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid decoded while a JPEG or PNG streams in must be the toolkit's
 // decode followed by the default Scale of its stored colours, byte for byte: every kind of file the
 // streaming path takes, at grid sizes that pick either scaling method, that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program for the whole-session test: a small window that drags the
 // files named on its command line, as a file manager does, once the mouse is
 // pressed on it and moved. It prints how the drag ended.

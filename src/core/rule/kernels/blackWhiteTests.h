@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The black and white tests of cellRule.h in the form the kernels tabulate:
 // by threshold intensity, and the range of threshold weighted sums that
 // surely leaves a pixel alone.

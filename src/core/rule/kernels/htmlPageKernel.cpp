@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/rule/kernels/htmlPageKernel.h"
 
 #include "core/rule/kernels/blackWhiteTests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuned page writer: the black and white tests by weighted sum, and each
 // cell put together from three fixed-size pieces out of digit tables, straight
 // into the output buffer. Same arguments and bytes as cellRule::writeHtmlPageByRule,

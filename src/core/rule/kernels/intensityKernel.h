@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuned form of the two brightness measures, for the per-pixel loops:
 // the exact evaluation of cellRule.h done in 64-bit integers with three table
 // look-ups. Pinned to the plain measures, colour by colour, by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/rule/kernels/textArtKernel.h"
 
 #include "core/rule/kernels/blackWhiteTests.h"

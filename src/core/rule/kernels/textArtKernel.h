@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuned plain-text writer: the cell rule of cellRule.h as per-conversion
 // tables, fed by the weighted sums of 32 pixels at a time and written straight
 // into the output buffer. Same arguments and bytes as cellRule::writeTextArtByRule,

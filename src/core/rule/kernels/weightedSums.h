@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decimal weighted sums, which decide most measures with one table
 // look-up: per pixel, tables by sum, and 32 pixels at a time. The 32-pixel
 // steps come in a portable form and an SSE2 form, chosen at compile time;
