@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool toolkitDecodes = toolkitGridOf(given, pictureWidth, pictureHeight, grid);
     memorySource file(given.file);
     streamedGrid made;
-    const bool streamed = given.type == wxBITMAP_TYPE_JPEG ? jpegGridOf(file, given.wanted, made)
-                                                           : pngGridOf(file, given.wanted, made);
+    const bool streamed =
+        given.type == wxBITMAP_TYPE_JPEG ? jpegGridOf(file, given.wanted, made) : pngGridOf(file, given.wanted, made);
     if (!streamed)
         return 0; // declined: the full decoder's way follows
     if (!toolkitDecodes)

@@ -7,8 +7,8 @@
 #include "formats/pictureFormats.h"
 
 constexpr pictureFormat headerFuzzFormats[] = {
-    pictureFormat::png, pictureFormat::jpeg, pictureFormat::gif, pictureFormat::bmp, pictureFormat::ico,
-    pictureFormat::cur, pictureFormat::ani, pictureFormat::pnm, pictureFormat::pcx, pictureFormat::tiff,
-    pictureFormat::tga, pictureFormat::iff, pictureFormat::xpm, pictureFormat::webp, pictureFormat::avif,
+    pictureFormat::png,   pictureFormat::jpeg, pictureFormat::gif, pictureFormat::bmp,  pictureFormat::ico,
+    pictureFormat::cur,   pictureFormat::ani,  pictureFormat::pnm, pictureFormat::pcx,  pictureFormat::tiff,
+    pictureFormat::tga,   pictureFormat::iff,  pictureFormat::xpm, pictureFormat::webp, pictureFormat::avif,
     pictureFormat::other, pictureFormat::heic, pictureFormat::svg,
 };

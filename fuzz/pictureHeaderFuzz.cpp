@@ -14,14 +14,17 @@
 namespace {
 
 // From a few pixels up to past the toolkit's ceiling, so that every rule gets to decide.
-std::uint64_t limitFor(std::uint8_t choice) { return choice == 0xFF ? UINT64_MAX : std::uint64_t(1) << (choice % 40); }
+std::uint64_t limitFor(std::uint8_t choice)
+{
+    return choice == 0xFF ? UINT64_MAX : std::uint64_t(1) << (choice % 40);
+}
 
 bool keepsItsPromises(const headerVerdict& v, std::uint64_t limit)
 {
     switch (v.verdict) {
     case headerVerdict::kind::fine:
-        return v.pixels <= limit && v.width <= INT_MAX && v.height <= INT_MAX
-            && v.width * v.height <= toolkitPixelCeiling && v.frames <= maxAnimationFrames;
+        return v.pixels <= limit && v.width <= INT_MAX && v.height <= INT_MAX &&
+               v.width * v.height <= toolkitPixelCeiling && v.frames <= maxAnimationFrames;
     case headerVerdict::kind::tooLarge:
     case headerVerdict::kind::malformed:
         return !v.reason.empty();

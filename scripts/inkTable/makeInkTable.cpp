@@ -107,7 +107,8 @@ int main(int argc, char** argv)
     const FT_F26Dot6 size = FT_F26Dot6(std::lround(face->units_per_EM / unitsPerPixel * 64));
     FT_Set_Char_Size(face, 0, size, 72, 72);
     if (fallback)
-        FT_Set_Char_Size(fallback, 0, FT_F26Dot6(std::lround(double(size) * fallback->units_per_EM / face->units_per_EM)), 72, 72);
+        FT_Set_Char_Size(fallback, 0,
+                         FT_F26Dot6(std::lround(double(size) * fallback->units_per_EM / face->units_per_EM)), 72, 72);
     const double ascender = face->ascender / unitsPerPixel, descender = -face->descender / unitsPerPixel;
     const long baseline = std::lround((cellHeight - ascender - descender) / 2 + ascender);
 

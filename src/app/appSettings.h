@@ -24,8 +24,8 @@ extern const char* const settingsFileName; // "config.ini", in the working folde
 struct settingsNotice {
     enum class kind {
         notRegularFile,
-        ownedByOther,        // the file, or a link on the way to it, is user `owner`'s
-        inOpenFolder,        // its folder (`detail`) may be changed by any user
+        ownedByOther, // the file, or a link on the way to it, is user `owner`'s
+        inOpenFolder, // its folder (`detail`) may be changed by any user
         tooLarge,
         unreadable, // `error`
         nulByte,    // at `line`
@@ -134,10 +134,10 @@ private:
 
     iniText lines;
     bool complete = true;
-    bool foreign = false; // refused at load as someone else's
-    const char* unstorable = nullptr; // a key whose new line would be too long
+    bool foreign = false;                                         // refused at load as someone else's
+    const char* unstorable = nullptr;                             // a key whose new line would be too long
     std::optional<std::pair<wxString, wxString>> gradientsToSave; // light, dark
-    std::vector<const char*> refusedRamps; // keys whose ramps hold control characters
+    std::vector<const char*> refusedRamps;                        // keys whose ramps hold control characters
     std::uint64_t pixelLimit = defaultMaxPixels;
     std::vector<settingsNotice> found;
 };

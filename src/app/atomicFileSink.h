@@ -82,7 +82,7 @@ private:
     void refuse(writeProblem why, int error = 0);
     void fail(int error);
 
-    wxString target;         // as the caller named it, for messages
+    wxString target; // as the caller named it, for messages
     writeFailure problem;
     std::string destination; // the file the bytes go to, links followed
     std::string temporary;   // empty once committed or removed

@@ -14,5 +14,4 @@
 // name; the converter names each picture (as the user should read it) at the
 // start.
 [[nodiscard]] wxString describeConversionFailure(conversionStatus status, const conversionRequest& request,
-                                                 const outputTarget& target,
-                                                 const wxString& shownPicture = wxString());
+                                                 const outputTarget& target, const wxString& shownPicture = wxString());

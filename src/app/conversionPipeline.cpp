@@ -146,7 +146,8 @@ bool writeStyled(const styledArt& art, const conversionRequest& request, byteSin
 
 conversionStatus drawPicture(const styledArt& art, const conversionRequest& request, outputTarget& target)
 {
-    if (long(art.columns) * request.cells.width > maxPictureSide || long(art.rows) * request.cells.height > maxPictureSide)
+    if (long(art.columns) * request.cells.width > maxPictureSide ||
+        long(art.rows) * request.cells.height > maxPictureSide)
         return conversionStatus::pictureTooLarge;
     if (request.fontFile.empty())
         return conversionStatus::noFont;

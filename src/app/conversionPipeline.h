@@ -85,11 +85,11 @@ private:
 
 enum class conversionStatus {
     converted,
-    gridTooLarge, // more cells than the converters accept; nothing written
-    outOfMemory,  // the scaled picture could not be made; nothing written
-    outputFailed, // the output could not be opened, written or committed: see its describeFailure()
-    noFont,       // a picture was asked for, and no font was found to draw it; nothing written
-    unreadableFont, // the font file could not be read as a font; nothing written
+    gridTooLarge,    // more cells than the converters accept; nothing written
+    outOfMemory,     // the scaled picture could not be made; nothing written
+    outputFailed,    // the output could not be opened, written or committed: see its describeFailure()
+    noFont,          // a picture was asked for, and no font was found to draw it; nothing written
+    unreadableFont,  // the font file could not be read as a font; nothing written
     pictureTooLarge, // the picture's side would be beyond maxPictureSide; nothing written
 };
 

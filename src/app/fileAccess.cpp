@@ -231,7 +231,6 @@ fileIdentity identityOfDescriptor(int fd)
         identity.inode = info.st_ino;
     }
     return identity; // else no path: the same as nothing
-
 }
 
 namespace {
@@ -263,7 +262,7 @@ bool folderIgnoresCase(const std::string& folder)
     std::string otherCase = probe;
     for (std::size_t i = folder.size(); i < otherCase.size(); ++i)
         otherCase[i] = char(std::islower((unsigned char)otherCase[i]) ? std::toupper((unsigned char)otherCase[i])
-                                                                       : std::tolower((unsigned char)otherCase[i]));
+                                                                      : std::tolower((unsigned char)otherCase[i]));
     struct stat info;
     const bool folded = lstat(otherCase.c_str(), &info) == 0;
     unlink(probe.c_str());

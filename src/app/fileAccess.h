@@ -41,8 +41,7 @@ enum class readStatus {
                                        int* error = nullptr);
 
 // A sentence naming the file and saying what is wrong with it.
-wxString describeReadFailure(readStatus status, int error, const wxString& path,
-                             std::size_t limit = smallFileLimit);
+wxString describeReadFailure(readStatus status, int error, const wxString& path, std::size_t limit = smallFileLimit);
 
 // readSmallFile for a caller that only words a failure: nothing when the file
 // was read, else describeReadFailure's sentence, for the caller to log or show.

@@ -28,7 +28,7 @@ enum class chainEnd {
 
 struct linkChainEnd {
     chainEnd how = chainEnd::entry;
-    std::string path; // where the walk stopped: the last name looked at
+    std::string path;    // where the walk stopped: the last name looked at
     struct stat info {}; // of `path`: with entry, the file; with stopped, the link
     int error = 0;
 };

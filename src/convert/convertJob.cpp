@@ -134,8 +134,7 @@ void writeHeader(const wxString& input, bool first)
 
 // Converts one picture, writing to standard output as it goes, or, given
 // `held`, keeping what is meant for it there.
-bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request,
-                heldPicture* held)
+bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandRequest& request, heldPicture* held)
 {
     const wxString& input = picture.input;
     const destination& to = picture.to;
@@ -176,10 +175,8 @@ bool convertOne(pixelLoader& loader, const pictureJob& picture, const commandReq
         writeHeader(input, to.firstHeader);
     // No pixels for a grid the converters refuse or one without cells, which
     // the pipeline then tells apart; none for want of memory in the decoder.
-    const conversionStatus status =
-        loaded->noMemoryForGrid
-            ? conversionStatus::outOfMemory
-            : convertGrid(pixelGridOf(loaded->pixels), job, *target);
+    const conversionStatus status = loaded->noMemoryForGrid ? conversionStatus::outOfMemory
+                                                            : convertGrid(pixelGridOf(loaded->pixels), job, *target);
     if (const wxString failure = describeConversionFailure(status, job, *target, readableName(shownNameOf(input)));
         !failure.empty())
         wxLogError("%s", failure);

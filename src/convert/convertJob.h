@@ -39,13 +39,13 @@ struct commandRequest {
     rampText dark;
     wxString output = standardStream; // a file, a folder, or "-" for standard output
     std::uint64_t maxPixels = defaultMaxPixels;
-    long jobs = 1; // pictures converted at once
+    long jobs = 1;                              // pictures converted at once
     std::optional<backgroundColour> background; // transparent pixels laid over it; none: their stored colours
-    std::optional<long> frame; // of an animation, from 1; none: the first, with a word when there are more
+    std::optional<long> frame;       // of an animation, from 1; none: the first, with a word when there are more
     std::uint64_t decoderMemory = 0; // each decoder's share of the memory available; 0: not known
-    cellSize cells;        // a png's cells
-    bool darkPage = false; // the art is for a dark page: a png is drawn in light ink on black
-    std::string fontFile;  // a png's font
+    cellSize cells;                  // a png's cells
+    bool darkPage = false;           // the art is for a dark page: a png is drawn in light ink on black
+    std::string fontFile;            // a png's font
 };
 
 // Where the art of each picture goes and how it is sized there.

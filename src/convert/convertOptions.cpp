@@ -45,82 +45,115 @@ struct optionGroup {
 };
 
 const std::vector<optionGroup> optionGroups = {
-    {wxTRANSLATE("Output:"), wxTRANSLATE("[output options]"), {
-    {"o", "output", "<FILE|FOLDER|->",
-     wxTRANSLATE("output file, folder or - for standard output (default); into a folder each picture keeps its name with "
-     ".txt, .ans, .html or .png, and two pictures that would share an output name stop the run before anything is "
-     "written")},
-    {"f", "format", "<text|ansi|html|png>",
-     wxTRANSLATE("output format: text, ansi (text in terminal colours), html or png (the art drawn as a picture); default: "
-     "from the output file's extension (.txt, .ans, .html, .png), else text")},
-    {"", "colors", "<16|256|truecolor>",
-     wxTRANSLATE("colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)")},
-    {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
-    {"", "cell-size", "<WxH>",
-     wxTRANSLATE("the size in pixels of each character's cell in a png, from 1 to 512 a side (default 8x16)")},
-    {"j", "jobs", "<N>",
-     wxTRANSLATE("pictures converted at once, each by its own decoder (default: the number of processors; fewer when "
-     "their decoders would not fit the memory available); output and messages still come in the order of the "
-     "pictures")},
-    }},
-    {wxTRANSLATE("Size:"), wxTRANSLATE("[size options]"), {
-    {"w", "width", "<N>",
-     wxTRANSLATE("width in characters, each taking two cells of a line (default: the widest art that fits the terminal "
-     "when the art goes to one, else COLUMNS when set, else 60; or from --height)")},
-    {"H", "height", "<N>",
-     wxTRANSLATE("height in lines (default: from the picture's proportions, as the dialog does, and within the terminal's "
-     "height or LINES)")},
-    {"", "columns", "<N>",
-     wxTRANSLATE("width in terminal columns: the widest art at most N columns wide, counting two for a wide character of a "
-     "ramp (N/2 characters of the built-in ramps)")},
-    }},
-    {wxTRANSLATE("Style:"), wxTRANSLATE("[style options]"), {
-    {"", "style", "<fine|dialog>",
-     wxTRANSLATE("how cells become characters: fine (each cell's area averaged, characters by their measured ink and "
-     "shape, levels from the picture, so the cutoffs and --auto-levels do not apply) or dialog (the dialog's cutoffs "
-     "and ramps, byte for byte); default: fine for text and ansi on a terminal, dialog into files and pipes")},
-    {"", "symbols", "<ascii|blocks|braille|all>",
-     wxTRANSLATE("characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
-     "(default ascii); in ansi, the shapes that split a cell between two colours")},
-    {"", "dither", "<none|ordered|diffusion>",
-     wxTRANSLATE("fine style: spread each cell's leftover tone, by an ordered pattern or by error diffusion to the "
-     "next cells (default none)")},
-    }},
-    {wxTRANSLATE("Cutoffs:"), wxTRANSLATE("[cutoff options]"), {
-    {"", "lower", "<0-256>", wxTRANSLATE("lower intensity cutoff (default 0)")},
-    {"", "median", "<0-256>", wxTRANSLATE("median intensity (default 100)")},
-    {"", "upper", "<0-256>", wxTRANSLATE("upper intensity cutoff (default 256)")},
-    {"", "auto-levels", nullptr,
-     wxTRANSLATE("set the cutoffs not given from each picture's intensities (2nd, 50th and 98th percentile) and show them "
-     "on standard error as options to reuse")},
-    }},
-    {wxTRANSLATE("Ramps:"), wxTRANSLATE("[ramp options]"), {
-    {"g", "gradient", "<NAME|FILE>", wxTRANSLATE("gradient file with both ramps, or the name of a preset")},
-    {"", "light", "<CHARACTERS>", wxTRANSLATE("light ramp, darkest character first")},
-    {"", "dark", "<CHARACTERS>", wxTRANSLATE("dark ramp, darkest character first")},
-    {"i", "invert", nullptr, wxTRANSLATE("turn the ramps around, for art on a dark background (as --page=dark)")},
-    {"", "page", "<dark|light|auto>",
-     wxTRANSLATE("the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
-     "areas on a light one; auto (default) asks the terminal the art goes to (inside tmux through its passthrough), "
-     "unless --invert or a ramp option decides, and when it does not answer takes COLORFGBG's background, else "
-     "light")},
-    {"", "list-gradients", nullptr, wxTRANSLATE("list the preset ramps with a sample of each and exit")},
-    }},
-    {wxTRANSLATE("Pictures:"), wxTRANSLATE("[picture options]"), {
-    {"", "background", "<COLOUR>",
-     wxTRANSLATE("lay transparent pixels over this colour (white, black, grey or #rrggbb) by their alpha before they are "
-     "converted; without it a transparent pixel gives the colour stored in it, often black, as the dialog does")},
-    {"", "frame", "<N>",
-     wxTRANSLATE("convert frame N (from 1) of an animated GIF, WebP or AVIF; without it the first, with a note on standard "
-     "error saying how many there are")},
-    {"", "max-pixels", "<N>",
-     wxTRANSLATE("refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
-     "from MaxPixels in config.ini)")},
-    }},
-    {wxTRANSLATE("Information:"), nullptr, {
-    {"h", "help", nullptr, wxTRANSLATE("show this help and exit"), wxCMD_LINE_OPTION_HELP},
-    {"V", "version", nullptr, wxTRANSLATE("show the version and exit")},
-    }},
+    {wxTRANSLATE("Output:"),
+     wxTRANSLATE("[output options]"),
+     {
+         {"o", "output", "<FILE|FOLDER|->",
+          wxTRANSLATE(
+              "output file, folder or - for standard output (default); into a folder each picture keeps its name with "
+              ".txt, .ans, .html or .png, and two pictures that would share an output name stop the run before "
+              "anything is "
+              "written")},
+         {"f", "format", "<text|ansi|html|png>",
+          wxTRANSLATE("output format: text, ansi (text in terminal colours), html or png (the art drawn as a picture); "
+                      "default: "
+                      "from the output file's extension (.txt, .ans, .html, .png), else text")},
+         {"", "colors", "<16|256|truecolor>",
+          wxTRANSLATE("colours of ansi (also --colours): 16, 256 or truecolor (default: from COLORTERM and TERM)")},
+         {"", "colours", "<16|256|truecolor>", "", wxCMD_LINE_HIDDEN},
+         {"", "cell-size", "<WxH>",
+          wxTRANSLATE("the size in pixels of each character's cell in a png, from 1 to 512 a side (default 8x16)")},
+         {"j", "jobs", "<N>",
+          wxTRANSLATE(
+              "pictures converted at once, each by its own decoder (default: the number of processors; fewer when "
+              "their decoders would not fit the memory available); output and messages still come in the order of the "
+              "pictures")},
+     }},
+    {wxTRANSLATE("Size:"),
+     wxTRANSLATE("[size options]"),
+     {
+         {"w", "width", "<N>",
+          wxTRANSLATE(
+              "width in characters, each taking two cells of a line (default: the widest art that fits the terminal "
+              "when the art goes to one, else COLUMNS when set, else 60; or from --height)")},
+         {"H", "height", "<N>",
+          wxTRANSLATE(
+              "height in lines (default: from the picture's proportions, as the dialog does, and within the terminal's "
+              "height or LINES)")},
+         {"", "columns", "<N>",
+          wxTRANSLATE("width in terminal columns: the widest art at most N columns wide, counting two for a wide "
+                      "character of a "
+                      "ramp (N/2 characters of the built-in ramps)")},
+     }},
+    {wxTRANSLATE("Style:"),
+     wxTRANSLATE("[style options]"),
+     {
+         {"", "style", "<fine|dialog>",
+          wxTRANSLATE(
+              "how cells become characters: fine (each cell's area averaged, characters by their measured ink and "
+              "shape, levels from the picture, so the cutoffs and --auto-levels do not apply) or dialog (the dialog's "
+              "cutoffs "
+              "and ramps, byte for byte); default: fine for text and ansi on a terminal, dialog into files and pipes")},
+         {"", "symbols", "<ascii|blocks|braille|all>",
+          wxTRANSLATE(
+              "characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
+              "(default ascii); in ansi, the shapes that split a cell between two colours")},
+         {"", "dither", "<none|ordered|diffusion>",
+          wxTRANSLATE(
+              "fine style: spread each cell's leftover tone, by an ordered pattern or by error diffusion to the "
+              "next cells (default none)")},
+     }},
+    {wxTRANSLATE("Cutoffs:"),
+     wxTRANSLATE("[cutoff options]"),
+     {
+         {"", "lower", "<0-256>", wxTRANSLATE("lower intensity cutoff (default 0)")},
+         {"", "median", "<0-256>", wxTRANSLATE("median intensity (default 100)")},
+         {"", "upper", "<0-256>", wxTRANSLATE("upper intensity cutoff (default 256)")},
+         {"", "auto-levels", nullptr,
+          wxTRANSLATE(
+              "set the cutoffs not given from each picture's intensities (2nd, 50th and 98th percentile) and show them "
+              "on standard error as options to reuse")},
+     }},
+    {wxTRANSLATE("Ramps:"),
+     wxTRANSLATE("[ramp options]"),
+     {
+         {"g", "gradient", "<NAME|FILE>", wxTRANSLATE("gradient file with both ramps, or the name of a preset")},
+         {"", "light", "<CHARACTERS>", wxTRANSLATE("light ramp, darkest character first")},
+         {"", "dark", "<CHARACTERS>", wxTRANSLATE("dark ramp, darkest character first")},
+         {"i", "invert", nullptr, wxTRANSLATE("turn the ramps around, for art on a dark background (as --page=dark)")},
+         {"", "page", "<dark|light|auto>",
+          wxTRANSLATE(
+              "the background the art is shown on: dense characters stand for bright areas on a dark one and for dark "
+              "areas on a light one; auto (default) asks the terminal the art goes to (inside tmux through its "
+              "passthrough), "
+              "unless --invert or a ramp option decides, and when it does not answer takes COLORFGBG's background, "
+              "else "
+              "light")},
+         {"", "list-gradients", nullptr, wxTRANSLATE("list the preset ramps with a sample of each and exit")},
+     }},
+    {wxTRANSLATE("Pictures:"),
+     wxTRANSLATE("[picture options]"),
+     {
+         {"", "background", "<COLOUR>",
+          wxTRANSLATE(
+              "lay transparent pixels over this colour (white, black, grey or #rrggbb) by their alpha before they are "
+              "converted; without it a transparent pixel gives the colour stored in it, often black, as the dialog "
+              "does")},
+         {"", "frame", "<N>",
+          wxTRANSLATE("convert frame N (from 1) of an animated GIF, WebP or AVIF; without it the first, with a note on "
+                      "standard "
+                      "error saying how many there are")},
+         {"", "max-pixels", "<N>",
+          wxTRANSLATE(
+              "refuse pictures of more pixels than this (default 268435456, 16384 x 16384; the dialog takes its limit "
+              "from MaxPixels in config.ini)")},
+     }},
+    {wxTRANSLATE("Information:"),
+     nullptr,
+     {
+         {"h", "help", nullptr, wxTRANSLATE("show this help and exit"), wxCMD_LINE_OPTION_HELP},
+         {"V", "version", nullptr, wxTRANSLATE("show the version and exit")},
+     }},
 };
 
 // The examples keep their commands in every language; only the descriptions
@@ -141,7 +174,8 @@ const example examples[] = {
      wxTRANSLATE("100 characters wide (60 when no size or COLUMNS is given)")},
     {"tessarine-convert -H 20 photo.jpg", wxTRANSLATE("20 lines, width from the proportions")},
     {"tessarine-convert --columns=100 photo.jpg", wxTRANSLATE("at most 100 terminal columns wide")},
-    {"tessarine-convert -o page.html photo.jpg", wxTRANSLATE("an HTML page (the format follows .txt, .ans, .html, .png)")},
+    {"tessarine-convert -o page.html photo.jpg",
+     wxTRANSLATE("an HTML page (the format follows .txt, .ans, .html, .png)")},
     {"tessarine-convert --gradient=blocks photo.jpg", wxTRANSLATE("a preset ramp (see --list-gradients)")},
     {"cat photo.jpg | tessarine-convert -", wxTRANSLATE("the picture from a pipe")},
     {"tessarine-convert -o art/ *.png", wxTRANSLATE("many pictures into a folder")},
@@ -280,8 +314,7 @@ wxString complaintOf(wxString message)
     else if (message.StartsWith("Option '", &name)) {
         const wxString option = name.BeforeFirst('\'');
         message = "option '" + dashedName(option) + name.Mid(option.length());
-    }
-    else if (!message.empty())
+    } else if (!message.empty())
         message = message.Left(1).Lower() + message.Mid(1);
     message.EndsWith(".", &message);
     return message.empty() ? _("the command line cannot be read") : message;

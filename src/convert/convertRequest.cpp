@@ -38,14 +38,16 @@ namespace {
 // system's processes and memory with decoders.
 constexpr long maxJobs = 256;
 
-const std::pair<const char*, colourDepth> colourNames[] = {
-    {"16", colourDepth::basic16}, {"256", colourDepth::palette256}, {"truecolor", colourDepth::trueColour},
-    {"24bit", colourDepth::trueColour}};
+const std::pair<const char*, colourDepth> colourNames[] = {{"16", colourDepth::basic16},
+                                                           {"256", colourDepth::palette256},
+                                                           {"truecolor", colourDepth::trueColour},
+                                                           {"24bit", colourDepth::trueColour}};
 
 const std::pair<const char*, artStyle> styleNames[] = {{"fine", artStyle::fine}, {"dialog", artStyle::dialog}};
-const std::pair<const char*, symbolSet> symbolNames[] = {
-    {"ascii", symbolSet::ascii}, {"blocks", symbolSet::blocks}, {"braille", symbolSet::braille},
-    {"all", symbolSet::all}};
+const std::pair<const char*, symbolSet> symbolNames[] = {{"ascii", symbolSet::ascii},
+                                                         {"blocks", symbolSet::blocks},
+                                                         {"braille", symbolSet::braille},
+                                                         {"all", symbolSet::all}};
 const std::pair<const char*, ditherMode> ditherNames[] = {
     {"none", ditherMode::none}, {"ordered", ditherMode::ordered}, {"diffusion", ditherMode::diffusion}};
 
@@ -153,8 +155,8 @@ bool readFineStyle(wxCmdLineParser& parser, commandRequest& request)
         request.style = style;
     }
     // TRANSLATORS: the values are typed as they are; only the words between them are translated.
-    if (parser.Found("symbols", &text) && !readNamed(text, "symbols", _("ascii, blocks, braille or all"),
-                                                     symbolNames, request.fine.shapes))
+    if (parser.Found("symbols", &text) &&
+        !readNamed(text, "symbols", _("ascii, blocks, braille or all"), symbolNames, request.fine.shapes))
         return false;
     // TRANSLATORS: the values are typed as they are; only the words between them are translated.
     return !parser.Found("dither", &text) ||
@@ -270,7 +272,7 @@ bool readCutoffs(wxCmdLineParser& parser, commandRequest& request)
     if (parser.Found("auto-levels")) {
         if (!levelsFromHistogram(intensityHistogram{}, given)) {
             wxLogError(_("The cutoffs given leave no room for the others: lower < median < upper must hold within "
-                       "0 to 256."));
+                         "0 to 256."));
             return false;
         }
         request.autoLevels = given;
@@ -307,8 +309,8 @@ std::optional<backgroundColour> colourNamed(const wxString& text)
         if (text.IsSameAs(name, false))
             return colour;
     unsigned long value = 0;
-    if (text.length() != 7 || !text.StartsWith("#") || text.find_first_not_of("0123456789abcdefABCDEF", 1) !=
-                                                          wxString::npos || !text.Mid(1).ToULong(&value, 16))
+    if (text.length() != 7 || !text.StartsWith("#") ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != wxString::npos || !text.Mid(1).ToULong(&value, 16))
         return std::nullopt;
     return backgroundColour{std::uint8_t(value >> 16), std::uint8_t(value >> 8 & 0xFF), std::uint8_t(value & 0xFF)};
 }
@@ -321,10 +323,10 @@ bool readCellSize(wxCmdLineParser& parser, commandRequest& request)
         return true;
     long width = 0, height = 0;
     const wxString widthText = text.BeforeFirst('x'), heightText = text.AfterFirst('x');
-    if (!text.Contains("x") || !widthText.ToCLong(&width) || !heightText.ToCLong(&height) || width < 1 ||
-        height < 1 || width > maxCellSide || height > maxCellSide) {
-        wxLogError(_("--cell-size needs a width and a height in pixels from 1 to %d, as 8x16, not '%s'."),
-                   maxCellSide, readableName(text));
+    if (!text.Contains("x") || !widthText.ToCLong(&width) || !heightText.ToCLong(&height) || width < 1 || height < 1 ||
+        width > maxCellSide || height > maxCellSide) {
+        wxLogError(_("--cell-size needs a width and a height in pixels from 1 to %d, as 8x16, not '%s'."), maxCellSide,
+                   readableName(text));
         return false;
     }
     request.cells = cellSize{int(width), int(height)};
@@ -427,6 +429,5 @@ bool readRequest(wxCmdLineParser& parser, commandRequest& request)
     request.jobs = processorsAvailable();
     if (!readOption(parser, "jobs", 1, maxJobs, request.jobs))
         return false;
-    return chooseRamps(parser, request) &&
-           readColumns(parser, cellColumns(request.light, request.dark), request);
+    return chooseRamps(parser, request) && readColumns(parser, cellColumns(request.light, request.dark), request);
 }

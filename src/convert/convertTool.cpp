@@ -157,8 +157,7 @@ bool outputsCollide(const wxArrayString& inputs, const commandRequest& request, 
         const auto [at, isNew] = firstInputOf.emplace(key, input);
         if (!isNew) {
             wxLogError(_("'%s' and '%s' would both be written to '%s'; nothing was converted."),
-                       readableName(shownNameOf(at->second)), readableName(shownNameOf(input)),
-                       readableName(output));
+                       readableName(shownNameOf(at->second)), readableName(shownNameOf(input)), readableName(output));
             return true;
         }
     }
@@ -346,7 +345,8 @@ int run(int argc, char** argv)
         invertRamps(request.light, request.dark);
     // A page or a picture is the dialog's unless asked: only text on a
     // terminal defaults to the fine style.
-    const bool textOnTerminal = screen && (request.format == outputFormat::text || request.format == outputFormat::ansi);
+    const bool textOnTerminal =
+        screen && (request.format == outputFormat::text || request.format == outputFormat::ansi);
     if (!request.style)
         request.style = textOnTerminal ? artStyle::fine : artStyle::dialog;
     request.fine.lightPage = page != pageChoice::dark;

@@ -199,11 +199,11 @@ void mainDialogBox::CreateGUIControls()
     openGradientButton = new wxButton(this, ID_OPENGRADIENTBUTTON, _("Open &Gradient"), wxPoint(248, 40),
                                       wxSize(81, 25), 0, wxDefaultValidator, wxT("openGradientButton"));
 
-    lightGradient = new wxTextCtrl(this, ID_LIGHTGRADIENT, settings.lightGradient(),
-                                   wxPoint(248, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("lightGradient"));
+    lightGradient = new wxTextCtrl(this, ID_LIGHTGRADIENT, settings.lightGradient(), wxPoint(248, 88), wxSize(81, 21),
+                                   0, wxDefaultValidator, wxT("lightGradient"));
     lightGradient->SetMaxLength(0);
-    darkGradient = new wxTextCtrl(this, ID_DARKGRADIENT, settings.darkGradient(),
-                                  wxPoint(160, 88), wxSize(81, 21), 0, wxDefaultValidator, wxT("darkGradient"));
+    darkGradient = new wxTextCtrl(this, ID_DARKGRADIENT, settings.darkGradient(), wxPoint(160, 88), wxSize(81, 21), 0,
+                                  wxDefaultValidator, wxT("darkGradient"));
     darkGradient->SetMaxLength(0);
 
     wxArrayString filterItems;
@@ -223,16 +223,16 @@ void mainDialogBox::CreateGUIControls()
                                   wxDefaultValidator, wxT("currentValue"));
     currentValue->SetMaxLength(0);
 
-    filterLabel = new wxStaticText(this, ID_FILTERLABEL, _("Filter:"), wxPoint(160, 120), wxSize(29, 17), 0,
-                                   wxT("filterLabel"));
-    gradientLabel = new wxStaticText(this, ID_GRADIENTLABEL, _("Chosen Gradient:"), wxPoint(160, 72),
-                                     wxSize(86, 17), 0, wxT("gradientLabel"));
-    percentLabel = new wxStaticText(this, ID_PERCENTLABEL, _("%"), wxPoint(320, 272), wxSize(12, 17), 0,
-                                    wxT("percentLabel"));
+    filterLabel =
+        new wxStaticText(this, ID_FILTERLABEL, _("Filter:"), wxPoint(160, 120), wxSize(29, 17), 0, wxT("filterLabel"));
+    gradientLabel = new wxStaticText(this, ID_GRADIENTLABEL, _("Chosen Gradient:"), wxPoint(160, 72), wxSize(86, 17), 0,
+                                     wxT("gradientLabel"));
+    percentLabel =
+        new wxStaticText(this, ID_PERCENTLABEL, _("%"), wxPoint(320, 272), wxSize(12, 17), 0, wxT("percentLabel"));
     percentByLabel = new wxStaticText(this, ID_PERCENTBYLABEL, _("Perc. by"), wxPoint(185, 267), wxSize(43, 17), 0,
                                       wxT("percentByLabel"));
-    pixelLabel = new wxStaticText(this, ID_PIXELLABEL, _("Px"), wxPoint(320, 232), wxSize(16, 17), 0,
-                                  wxT("pixelLabel"));
+    pixelLabel =
+        new wxStaticText(this, ID_PIXELLABEL, _("Px"), wxPoint(320, 232), wxSize(16, 17), 0, wxT("pixelLabel"));
     pixelsByLabel = new wxStaticText(this, ID_PIXELSBYLABEL, _("Pixels by "), wxPoint(184, 233), wxSize(48, 17), 0,
                                      wxT("pixelsByLabel"));
     scaleLabel = new wxStaticText(this, ID_SCALELABEL, _("Scale to size: "), wxPoint(32, 234), wxSize(70, 17), 0,
@@ -245,19 +245,18 @@ void mainDialogBox::CreateGUIControls()
                                    wxDefaultValidator, wxT("spareGradient"));
     spareGradient->SetMaxLength(0);
 
-    convertBox = new wxStaticBox(this, ID_CONVERTBOX, _("Convert"), wxPoint(8, 208), wxSize(337, 145), 0,
-                                 wxT("convertBox"));
+    convertBox =
+        new wxStaticBox(this, ID_CONVERTBOX, _("Convert"), wxPoint(8, 208), wxSize(337, 145), 0, wxT("convertBox"));
 
     wxArrayString spareItems;
     spareItems.Add(_("Higher Intensity Cutoff"));
     spareItems.Add(_("Lower Intensity Cutoff"));
     spareItems.Add(_("Median Intensity"));
-    spareFilter = new wxComboBox(this, ID_SPAREFILTER, _("Lower Intensity Cutoff"), wxPoint(176, -64),
-                                 wxSize(161, 22), spareItems,
-                                 wxCB_SIMPLE | wxCB_SORT | wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator,
-                                 wxT("spareFilter"));
-    spareFilter->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                wxT("Courier New")));
+    spareFilter = new wxComboBox(this, ID_SPAREFILTER, _("Lower Intensity Cutoff"), wxPoint(176, -64), wxSize(161, 22),
+                                 spareItems, wxCB_SIMPLE | wxCB_SORT | wxCB_READONLY | wxCB_DROPDOWN,
+                                 wxDefaultValidator, wxT("spareFilter"));
+    spareFilter->SetFont(
+        wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxT("Courier New")));
 
     // Not disabled: GTK draws a disabled bitmap faded, and the preview must
     // show its pixels as they are.
@@ -378,9 +377,8 @@ void mainDialogBox::openFiles(const wxArrayString& paths)
     const bool started = !loading();
     openPicture(*picture);
     if (several && started)
-        noteAfterLoad(wxString::Format(
-            _("%zu files were dropped; only the first picture, '%s', was opened."), paths.size(),
-            readableName(*picture)));
+        noteAfterLoad(wxString::Format(_("%zu files were dropped; only the first picture, '%s', was opened."),
+                                       paths.size(), readableName(*picture)));
 }
 
 void mainDialogBox::keyPressed(wxKeyEvent& event)

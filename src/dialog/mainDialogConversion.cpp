@@ -162,8 +162,8 @@ void mainDialogBox::percentScaleHeightUpdated(wxCommandEvent& event)
             scaleUpdateGuard = 0;
         } else {
             scaleUpdateGuard = 1;
-            setIfDifferent(scaleToPixelHeight, formatWhole(percentToCount(decimalNumberIn(percentScaleHeight),
-                                                                          sourceImage.GetHeight())));
+            setIfDifferent(scaleToPixelHeight,
+                           formatWhole(percentToCount(decimalNumberIn(percentScaleHeight), sourceImage.GetHeight())));
         }
     }
     event.Skip();

@@ -72,8 +72,8 @@ public:
     void OnTerminate(int, int status) override
     {
         if (status != 0 && wxGetLocalTimeMillis() - started < quickFailureMs)
-            wxLogError(_("The viewer ended with a failure (exit status %d):\n%s\nThe file was written to:\n%s"),
-                       status, viewer, readableName(path));
+            wxLogError(_("The viewer ended with a failure (exit status %d):\n%s\nThe file was written to:\n%s"), status,
+                       viewer, readableName(path));
         delete this;
     }
 

@@ -33,8 +33,8 @@ struct lightTables {
     {
         for (int value = 0; value < 256; ++value) {
             const double srgb = value / 255.0;
-            linearOf[std::size_t(value)]
-                = float(srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4));
+            linearOf[std::size_t(value)] =
+                float(srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4));
         }
         for (int step = 0; step < encodedSteps; ++step) {
             const double linear = step / double(encodedSteps - 1);
@@ -270,9 +270,7 @@ void leavePngWrite(png_structp png, png_const_charp)
     std::longjmp(static_cast<pngOutput*>(png_get_error_ptr(png))->back, 1);
 }
 
-void ignorePngWarning(png_structp, png_const_charp)
-{
-}
+void ignorePngWarning(png_structp, png_const_charp) {}
 
 void writePngBytes(png_structp png, png_bytep data, png_size_t size)
 {
@@ -283,9 +281,7 @@ void writePngBytes(png_structp png, png_bytep data, png_size_t size)
     }
 }
 
-void flushPngBytes(png_structp)
-{
-}
+void flushPngBytes(png_structp) {}
 
 template <typename pngCalls>
 pictureStatus guardedPng(pngOutput& output, const pngCalls& calls)
@@ -300,8 +296,8 @@ pictureStatus guardedPng(pngOutput& output, const pngCalls& calls)
 bool sizeFits(int columns, int rows, cellSize cells)
 {
     const auto inRange = [](long value, long most) { return value >= 1 && value <= most; };
-    return inRange(cells.width, maxCellSide) && inRange(cells.height, maxCellSide) && columns > 0 && rows > 0
-        && inRange(long(columns) * cells.width, maxPictureSide) && inRange(long(rows) * cells.height, maxPictureSide);
+    return inRange(cells.width, maxCellSide) && inRange(cells.height, maxCellSide) && columns > 0 && rows > 0 &&
+           inRange(long(columns) * cells.width, maxPictureSide) && inRange(long(rows) * cells.height, maxPictureSide);
 }
 
 } // namespace artPictureDetail
@@ -385,8 +381,8 @@ pictureStatus artPictureWriter::addRows(const styledArt& band)
     parts& p = *state;
     if (!p.begun || p.failure != pictureStatus::drawn)
         return fail(p.begun ? p.failure : pictureStatus::badSize);
-    if (band.columns != p.columns || band.rows > p.rows - p.rowsWritten
-        || band.cells.size() != std::size_t(band.columns) * std::size_t(band.rows))
+    if (band.columns != p.columns || band.rows > p.rows - p.rowsWritten ||
+        band.cells.size() != std::size_t(band.columns) * std::size_t(band.rows))
         return fail(pictureStatus::badSize);
     bandPainter painter(band, p.page, p.cells, p.shapes);
     const std::size_t stride = std::size_t(p.columns) * std::size_t(p.cells.width) * 3;

@@ -124,8 +124,8 @@ private:
         if (shown == -1 && steps == icons)
             shown = 0;
         if (shown == -1)
-            return tally.refuse("the first step shows no icon: " + number(steps) + " steps, " + number(icons)
-                + " icons and no sequence");
+            return tally.refuse("the first step shows no icon: " + number(steps) + " steps, " + number(icons) +
+                                " icons and no sequence");
         if (std::uint32_t(shown) >= icons)
             return tally.refuse("the first step shows icon " + number(std::uint32_t(shown)) + " of " + number(icons));
         return tally.verdict();
@@ -143,6 +143,9 @@ private:
 
 } // namespace
 
-headerVerdict checkAni(byteSource& source, std::uint64_t maxPixels) { return aniWalk(source, maxPixels).run(); }
+headerVerdict checkAni(byteSource& source, std::uint64_t maxPixels)
+{
+    return aniWalk(source, maxPixels).run();
+}
 
 } // namespace headerChecks

@@ -18,7 +18,10 @@ struct dibInfo {
     bool refusedByDecoder = false; // it gives up before allocating
 };
 
-bool knownDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool knownDepth(int bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 
 bool compressionFitsDepth(std::int32_t compression, int bits)
 {
@@ -205,8 +208,8 @@ private:
     {
         if (index < dib.colours)
             return true;
-        problem = "a pixel uses colour " + number(unsigned(index)) + " of a " + number(std::uint64_t(dib.colours))
-            + "-colour palette";
+        problem = "a pixel uses colour " + number(unsigned(index)) + " of a " + number(std::uint64_t(dib.colours)) +
+                  "-colour palette";
         return false;
     }
 
@@ -234,8 +237,7 @@ private:
                 if (first != 0) {
                     const std::int64_t count = std::min<std::int64_t>(first, dib.width - column);
                     const int high = fourBits ? second >> 4 : second, low = fourBits ? second & 0x0F : second;
-                    if (!runFits(line, column, count) || !colourInPalette(high)
-                        || (count > 1 && !colourInPalette(low)))
+                    if (!runFits(line, column, count) || !colourInPalette(high) || (count > 1 && !colourInPalette(low)))
                         return false;
                     column += count;
                 } else if (second == 0) {

@@ -22,8 +22,14 @@ using byte = unsigned char;
 
 constexpr std::uint64_t toolkitIntMax = INT_MAX;
 
-inline std::uint16_t le16(const byte* p) { return std::uint16_t(p[0] | p[1] << 8); }
-inline std::uint16_t be16(const byte* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+inline std::uint16_t le16(const byte* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+inline std::uint16_t be16(const byte* p)
+{
+    return std::uint16_t(p[0] << 8 | p[1]);
+}
 
 inline std::uint32_t le32(const byte* p)
 {
@@ -35,10 +41,19 @@ inline std::uint32_t be32(const byte* p)
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
-inline std::uint64_t le64(const byte* p) { return le32(p) | std::uint64_t(le32(p + 4)) << 32; }
-inline std::uint64_t be64(const byte* p) { return std::uint64_t(be32(p)) << 32 | be32(p + 4); }
+inline std::uint64_t le64(const byte* p)
+{
+    return le32(p) | std::uint64_t(le32(p + 4)) << 32;
+}
+inline std::uint64_t be64(const byte* p)
+{
+    return std::uint64_t(be32(p)) << 32 | be32(p + 4);
+}
 
-inline std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+inline std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 inline std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b)
 {
@@ -46,9 +61,15 @@ inline std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b)
 }
 
 // Whether a RIFF chunk or box is of the type with this four-character name.
-inline bool isChunk(const byte* chunk, const char* name) { return std::memcmp(chunk, name, 4) == 0; }
+inline bool isChunk(const byte* chunk, const char* name)
+{
+    return std::memcmp(chunk, name, 4) == 0;
+}
 
-inline std::string number(std::uint64_t value) { return std::to_string(value); }
+inline std::string number(std::uint64_t value)
+{
+    return std::to_string(value);
+}
 
 // Whether `count` bytes lie inside the file from `offset` on.
 inline bool holds(const byteSource& source, std::uint64_t offset, std::uint64_t count)

@@ -263,6 +263,9 @@ private:
 
 } // namespace
 
-headerVerdict checkGif(byteSource& source, std::uint64_t maxPixels) { return gifWalk(source, maxPixels).run(); }
+headerVerdict checkGif(byteSource& source, std::uint64_t maxPixels)
+{
+    return gifWalk(source, maxPixels).run();
+}
 
 } // namespace headerChecks

@@ -62,16 +62,16 @@ private:
         if (!overReason.empty())
             return false;
         if (width > toolkitIntMax || height > toolkitIntMax)
-            overReason = "a side of " + number(std::max(width, height)) + " pixels is more than the toolkit's "
-                + number(toolkitIntMax);
+            overReason = "a side of " + number(std::max(width, height)) + " pixels is more than the toolkit's " +
+                         number(toolkitIntMax);
         else if (pixels > toolkitPixelCeiling)
-            overReason = number(width) + " x " + number(height) + " is " + number(pixels)
-                + " pixels, more than the toolkit can hold (" + number(toolkitPixelCeiling) + ")";
+            overReason = number(width) + " x " + number(height) + " is " + number(pixels) +
+                         " pixels, more than the toolkit can hold (" + number(toolkitPixelCeiling) + ")";
         else if (total > maxPixels)
-            overReason = (total == pixels ? number(width) + " x " + number(height) + " is "
-                                          : number(count) + (withCanvas ? " frames and their canvas hold "
-                                                                        : " frames hold "))
-                + number(total) + " pixels, above the limit of " + number(maxPixels);
+            overReason =
+                (total == pixels ? number(width) + " x " + number(height) + " is "
+                                 : number(count) + (withCanvas ? " frames and their canvas hold " : " frames hold ")) +
+                number(total) + " pixels, above the limit of " + number(maxPixels);
         return overReason.empty();
     }
 
@@ -130,10 +130,22 @@ struct pictureStep {
     std::uint64_t end = 0; // where the decoder stops reading, when it decodes
 };
 
-inline pictureStep stepMalformed(std::string reason) { return {pictureStep::kind::malformed, std::move(reason), 0}; }
-inline pictureStep stepFails() { return {pictureStep::kind::decoderFails, {}, 0}; }
-inline pictureStep stepTooLarge() { return {pictureStep::kind::tooLarge, {}, 0}; }
-inline pictureStep stepDecodes(std::uint64_t end) { return {pictureStep::kind::decodes, {}, end}; }
+inline pictureStep stepMalformed(std::string reason)
+{
+    return {pictureStep::kind::malformed, std::move(reason), 0};
+}
+inline pictureStep stepFails()
+{
+    return {pictureStep::kind::decoderFails, {}, 0};
+}
+inline pictureStep stepTooLarge()
+{
+    return {pictureStep::kind::tooLarge, {}, 0};
+}
+inline pictureStep stepDecodes(std::uint64_t end)
+{
+    return {pictureStep::kind::decodes, {}, end};
+}
 
 // The verdict on a file that is one embedded picture. When the decoder gives
 // up on its own before the size is known, the size stays unknown.

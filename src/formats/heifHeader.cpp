@@ -85,8 +85,8 @@ struct imageSize {
 
 // What the meta box says of the pictures in the file.
 struct heifPictures {
-    imageSize largest; // the largest ispe of all
-    imageSize primary; // the primary item's size as shown
+    imageSize largest;           // the largest ispe of all
+    imageSize primary;           // the primary item's size as shown
     std::uint64_t av1Images = 0; // av01 items: an AVIF grid's tiles, or its one image, and their alpha
 };
 
@@ -129,15 +129,15 @@ headerVerdict withinTileMemory(headerVerdict verdict, const heifPictures& pictur
     verdict.verdict = headerVerdict::kind::tooManyTiles;
     verdict.tiles = pictures.av1Images;
     verdict.maxTiles = allowed;
-    verdict.reason = "an AVIF of " + number(pictures.av1Images) + " tiles, more than the " + number(allowed)
-        + " its memory allows";
+    verdict.reason =
+        "an AVIF of " + number(pictures.av1Images) + " tiles, more than the " + number(allowed) + " its memory allows";
     return verdict;
 }
 
 // A property of the primary item that sizes or turns it.
 struct shapingProperty {
     std::uint32_t index = 0;
-    imageSize size;          // of an ispe
+    imageSize size;           // of an ispe
     bool quarterTurn = false; // an irot of one or three quarters
 };
 
@@ -267,9 +267,8 @@ std::string picturesOf(byteSource& source, isoBoxWalk& walk, const isoBox& meta,
             problem = readSpatialExtent(source, property, size);
             if (!problem.empty())
                 return problem;
-            if (!pictures.largest.known
-                || saturatingProduct(size.width, size.height)
-                    > saturatingProduct(pictures.largest.width, pictures.largest.height))
+            if (!pictures.largest.known || saturatingProduct(size.width, size.height) >
+                                               saturatingProduct(pictures.largest.width, pictures.largest.height))
                 pictures.largest = size;
             if (ofPrimary)
                 shaping.push_back({index, size, false});

@@ -156,8 +156,8 @@ private:
         if ((kind == planeLayout::hold8 || kind == planeLayout::trueColour) && mapColours == 0)
             return tally.refuse("the picture has no colour map");
         if (header.transparent >= paletteSize(kind))
-            return tally.refuse("the transparent colour " + number(header.transparent) + " is outside the "
-                + number(paletteSize(kind)) + "-colour palette");
+            return tally.refuse("the transparent colour " + number(header.transparent) + " is outside the " +
+                                number(paletteSize(kind)) + "-colour palette");
         if (truncated)
             return tally.refuse("the file ends inside the BODY chunk");
         if (header.compression == 1) {

@@ -78,13 +78,13 @@ headerVerdict checkJpeg(byteSource& source, std::uint64_t maxPixels)
     for (;;) {
         const int marker = nextJpegMarker(in);
         if (marker < 0)
-            return tally.refuse(
-                haveFrame ? "the file ends before the first scan" : "the file ends before the frame header");
+            return tally.refuse(haveFrame ? "the file ends before the first scan"
+                                          : "the file ends before the frame header");
         if (marker == 0xD8)
             return tally.refuse("the file has a second start-of-image marker");
         if (marker == 0xD9)
-            return tally.refuse(
-                haveFrame ? "the end-of-image marker comes before the first scan" : "the file has no frame header");
+            return tally.refuse(haveFrame ? "the end-of-image marker comes before the first scan"
+                                          : "the file has no frame header");
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
             continue;
         byte field[2];

@@ -10,7 +10,26 @@
 #include <string_view>
 #include <vector>
 
-enum class pictureFormat { png, jpeg, gif, bmp, ico, cur, ani, pnm, pcx, tiff, tga, iff, xpm, webp, avif, heic, svg, other };
+enum class pictureFormat {
+    png,
+    jpeg,
+    gif,
+    bmp,
+    ico,
+    cur,
+    ani,
+    pnm,
+    pcx,
+    tiff,
+    tga,
+    iff,
+    xpm,
+    webp,
+    avif,
+    heic,
+    svg,
+    other
+};
 
 struct pictureFormatFacts {
     pictureFormat format;

@@ -24,10 +24,9 @@ std::uint16_t orientationU16(const orientationByte* p, bool little)
 
 std::uint32_t orientationU32(const orientationByte* p, bool little)
 {
-    return little ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                        std::uint32_t(p[3]) << 24
-                  : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-                        std::uint32_t(p[3]);
+    return little
+               ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+               : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
 std::uint64_t orientationU64(const orientationByte* p, bool little)
@@ -101,7 +100,10 @@ pictureOrientation orientationInExifBlock(byteSource& source, std::uint64_t star
     return orientationInTiff(source, start, end);
 }
 
-bool isStandaloneMarker(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
+bool isStandaloneMarker(int marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
 
 // The first APP1 segment that holds Exif, before the first scan.
 pictureOrientation orientationInJpeg(byteSource& source)

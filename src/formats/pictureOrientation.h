@@ -11,13 +11,13 @@
 // column go when it is shown.
 enum class pictureOrientation {
     upright = 1,
-    mirrored = 2,             // left and right swapped
-    upsideDown = 3,           // turned half a turn
-    flipped = 4,              // top and bottom swapped
-    transposed = 5,           // mirrored across the top-left to bottom-right diagonal
-    turnedClockwise = 6,      // shown turned a quarter turn clockwise
-    transverse = 7,           // mirrored across the other diagonal
-    turnedAnticlockwise = 8,  // shown turned a quarter turn anticlockwise
+    mirrored = 2,            // left and right swapped
+    upsideDown = 3,          // turned half a turn
+    flipped = 4,             // top and bottom swapped
+    transposed = 5,          // mirrored across the top-left to bottom-right diagonal
+    turnedClockwise = 6,     // shown turned a quarter turn clockwise
+    transverse = 7,          // mirrored across the other diagonal
+    turnedAnticlockwise = 8, // shown turned a quarter turn anticlockwise
 };
 
 // The orientation the file asks for; upright when it names none, names one
@@ -31,4 +31,7 @@ pictureOrientation orientationOf(pictureFormat format, byteSource& source);
 pictureOrientation heifOrientation(unsigned quarterTurns, bool mirrored, unsigned mirrorMode);
 
 // Whether the upright picture's width is the stored picture's height.
-inline bool swapsSides(pictureOrientation turn) { return int(turn) >= 5; }
+inline bool swapsSides(pictureOrientation turn)
+{
+    return int(turn) >= 5;
+}

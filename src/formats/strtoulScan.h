@@ -32,8 +32,14 @@ struct textNumber {
     }
 };
 
-inline bool isCSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool isCSpace(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // strtoul's grammar fed a character at a time: space, a sign, digits.
 class strtoulScan {

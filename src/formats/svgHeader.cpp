@@ -15,7 +15,10 @@ namespace {
 
 using headerChecks::number;
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::size_t skipSpace(std::string_view text, std::size_t at)
 {
@@ -116,8 +119,13 @@ svgLength lengthOf(std::string_view value)
     static const struct {
         std::string_view name;
         double pixels;
-    } units[] = {{"", 1},   {"px", 1}, {"in", svgDotsPerInch}, {"cm", svgDotsPerInch / 2.54},
-                 {"mm", svgDotsPerInch / 25.4}, {"pt", svgDotsPerInch / 72}, {"pc", svgDotsPerInch / 6}};
+    } units[] = {{"", 1},
+                 {"px", 1},
+                 {"in", svgDotsPerInch},
+                 {"cm", svgDotsPerInch / 2.54},
+                 {"mm", svgDotsPerInch / 25.4},
+                 {"pt", svgDotsPerInch / 72},
+                 {"pc", svgDotsPerInch / 6}};
     for (const auto& known : units)
         if (unit == known.name)
             return {svgLength::kind::pixels, amount * known.pixels};
@@ -231,8 +239,8 @@ svgPixels svgDrawingSize(double width, double height, std::uint64_t maxPixels)
         scale = std::min(wide / width, high / height);
     }
     if (wide < 1 || high < 1) {
-        size.problem = "at " + sideName(width) + " x " + sideName(height) + " pixels, it is too narrow to draw within " +
-                       number(limit) + " pixels";
+        size.problem = "at " + sideName(width) + " x " + sideName(height) +
+                       " pixels, it is too narrow to draw within " + number(limit) + " pixels";
         return size;
     }
     size.width = std::uint64_t(wide);

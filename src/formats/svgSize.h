@@ -23,7 +23,7 @@ constexpr double svgDotsPerInch = 96;
 
 struct svgPixels {
     std::uint64_t width = 0, height = 0;
-    double scale = 1; // of the drawing, the same across and down
+    double scale = 1;    // of the drawing, the same across and down
     std::string problem; // why it cannot be drawn, in English; empty when it can
 };
 

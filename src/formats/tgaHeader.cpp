@@ -17,8 +17,8 @@ std::string tgaProblem(const byteSource& source, const byte* header, std::uint64
     const int idLength = header[0], colourType = header[1], imageType = header[2];
     const unsigned mapStart = le16(header + 3), mapLength = le16(header + 5);
     const int mapBits = header[7], bits = header[16];
-    const bool readable = (colourType == 0 || colourType == 1) && imageType != 0 && imageType != 32
-        && imageType != 33 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool readable = (colourType == 0 || colourType == 1) && imageType != 0 && imageType != 32 &&
+                          imageType != 33 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool mapped = colourType == 1;
     if (!readable || (mapped && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32))
         return {};

@@ -44,10 +44,20 @@ private:
     static std::size_t typeSize(unsigned type)
     {
         switch (type) {
-        case 1: case 6: return 1;
-        case 3: case 8: return 2;
-        case 4: case 9: case 13: return 4;
-        case 16: case 17: case 18: return 8;
+        case 1:
+        case 6:
+            return 1;
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 13:
+            return 4;
+        case 16:
+        case 17:
+        case 18:
+            return 8;
         }
         return 0;
     }
@@ -56,16 +66,34 @@ private:
     {
         std::int64_t signedValue = 0;
         switch (type) {
-        case 1: value = field[0]; return {};
-        case 3: value = u16(field); return {};
-        case 4: case 13: value = u32(field); return {};
-        case 16: case 18: value = u64(field); break;
+        case 1:
+            value = field[0];
+            return {};
+        case 3:
+            value = u16(field);
+            return {};
+        case 4:
+        case 13:
+            value = u32(field);
+            return {};
+        case 16:
+        case 18:
+            value = u64(field);
+            break;
         // NOLINTBEGIN(bugprone-signed-char-misuse,cert-str34-c): an SBYTE is signed
-        case 6: signedValue = std::int8_t(field[0]); break;
+        case 6:
+            signedValue = std::int8_t(field[0]);
+            break;
         // NOLINTEND(bugprone-signed-char-misuse,cert-str34-c)
-        case 8: signedValue = std::int16_t(u16(field)); break;
-        case 9: signedValue = std::int32_t(u32(field)); break;
-        case 17: signedValue = std::int64_t(u64(field)); break;
+        case 8:
+            signedValue = std::int16_t(u16(field));
+            break;
+        case 9:
+            signedValue = std::int32_t(u32(field));
+            break;
+        case 17:
+            signedValue = std::int64_t(u64(field));
+            break;
         }
         if (type == 6 || type == 8 || type == 9 || type == 17) {
             if (signedValue < 0)

@@ -9,7 +9,10 @@ namespace headerChecks {
 
 namespace {
 
-std::uint32_t le24(const byte* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16; }
+std::uint32_t le24(const byte* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
 
 } // namespace
 

@@ -140,7 +140,10 @@ avifHandler::avifHandler()
 
 // A file type box first, naming AVIF as its major brand or among its
 // compatible brands.
-bool avifHandler::DoCanRead(wxInputStream& stream) { return heifFamilyInStream(stream) == pictureFormat::avif; }
+bool avifHandler::DoCanRead(wxInputStream& stream)
+{
+    return heifFamilyInStream(stream) == pictureFormat::avif;
+}
 
 int avifHandler::DoGetImageCount(wxInputStream& stream)
 {

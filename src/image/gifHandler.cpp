@@ -71,9 +71,7 @@ rgbColour screenBackground(const std::vector<unsigned char>& bytes)
 class gifCanvas {
 public:
     gifCanvas(int screenWidth, int screenHeight, rgbColour screenColour)
-        : width(screenWidth),
-          height(screenHeight),
-          background(screenColour),
+        : width(screenWidth), height(screenHeight), background(screenColour),
           rgba(std::size_t(screenWidth) * std::size_t(screenHeight) * 4)
     {
         clear(0, 0, width, height);

@@ -43,7 +43,10 @@ bool heifFailed(const char* what, const heif_error& error)
 
 // libheif refuses a side at or above its limit before it allocates; a picture
 // of one row may be as wide as the pixel limit.
-int heifSideLimit(std::uint64_t maxPixels) { return int(std::min<std::uint64_t>(maxPixels, INT_MAX - 1) + 1); }
+int heifSideLimit(std::uint64_t maxPixels)
+{
+    return int(std::min<std::uint64_t>(maxPixels, INT_MAX - 1) + 1);
+}
 
 bool decodePrimary(wxImage& image, const std::vector<unsigned char>& bytes, std::uint64_t maxPixels)
 {
@@ -71,8 +74,7 @@ bool decodePrimary(wxImage& image, const std::vector<unsigned char>& bytes, std:
     if (options)
         options->convert_hdr_to_8bit = 1;
     heif_image* decodedImage = nullptr;
-    error = heif_decode_image(primary, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                              options.get());
+    error = heif_decode_image(primary, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
     const std::unique_ptr<heif_image, heifImageDeleter> decoded(decodedImage);
     if (error.code != heif_error_Ok)
         return heifFailed("image data is damaged", error);
@@ -99,11 +101,17 @@ heicHandler::heicHandler()
     (void)heif_init(nullptr); // failing, libheif sets itself up on first use
 }
 
-heicHandler::~heicHandler() { heif_deinit(); }
+heicHandler::~heicHandler()
+{
+    heif_deinit();
+}
 
 // A file type box first, naming HEIC as its major brand or among its
 // compatible brands.
-bool heicHandler::DoCanRead(wxInputStream& stream) { return heifFamilyInStream(stream) == pictureFormat::heic; }
+bool heicHandler::DoCanRead(wxInputStream& stream)
+{
+    return heifFamilyInStream(stream) == pictureFormat::heic;
+}
 
 bool heicHandler::LoadFile(wxImage* image, wxInputStream& stream, bool, int index)
 {

@@ -48,8 +48,8 @@ bool pictureFits(long long width, long long height, const char* format)
         wxLogError(_("the %s picture has no pixels"), format);
         return false;
     }
-    if (std::uint64_t(width) > toolkitPixelCeiling || std::uint64_t(height) > toolkitPixelCeiling
-        || std::uint64_t(width) * std::uint64_t(height) > toolkitPixelCeiling) {
+    if (std::uint64_t(width) > toolkitPixelCeiling || std::uint64_t(height) > toolkitPixelCeiling ||
+        std::uint64_t(width) * std::uint64_t(height) > toolkitPixelCeiling) {
         wxLogError(_("the %s picture is %lld x %lld pixels, more than the toolkit can hold"), format, width, height);
         return false;
     }
@@ -61,8 +61,8 @@ bool pictureWithinLimit(long long width, long long height, std::uint64_t maxPixe
     if (!pictureFits(width, height, format))
         return false;
     if (std::uint64_t(width) * std::uint64_t(height) > maxPixels) {
-        wxLogError(_("the %s picture is %lld x %lld pixels, more than the limit of %llu pixels"), format, width,
-                   height, static_cast<unsigned long long>(maxPixels));
+        wxLogError(_("the %s picture is %lld x %lld pixels, more than the limit of %llu pixels"), format, width, height,
+                   static_cast<unsigned long long>(maxPixels));
         return false;
     }
     return true;

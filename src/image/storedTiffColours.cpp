@@ -50,9 +50,7 @@ struct tiffCloser {
 
 // libtiff's own complaints stay quiet here: the toolkit's decode of the
 // same file already read it without one that failed it.
-void quietTiff(const char*, const char*, va_list)
-{
-}
+void quietTiff(const char*, const char*, va_list) {}
 
 enum class storedAlpha { asRead, unassociated, premultiplied };
 

@@ -35,9 +35,9 @@ struct dataUri {
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view start)
 {
-    return text.size() >= start.size() &&
-           std::equal(start.begin(), start.end(), text.begin(),
-                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+    return text.size() >= start.size() && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+               return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+           });
 }
 
 int hexValue(char digit)
@@ -123,7 +123,8 @@ private:
                 continue;
             for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
                 // Entities and character references resolved, as librsvg reads the value.
-                const std::unique_ptr<xmlChar, xmlTextDeleter> value(xmlNodeListGetString(document, attribute->children, 1));
+                const std::unique_ptr<xmlChar, xmlTextDeleter> value(
+                    xmlNodeListGetString(document, attribute->children, 1));
                 const std::optional<dataUri> uri =
                     value ? dataUriOf(reinterpret_cast<const char*>(value.get())) : std::nullopt;
                 if (!uri)

@@ -14,11 +14,11 @@
 struct embeddedVerdict {
     enum class kind { fine, notDrawn, tooLarge, tooManyScans, damaged };
     kind verdict = kind::fine;
-    std::string mediaType;                // for notDrawn: the type the URI gives, or what its bytes are
-    std::uint64_t width = 0, height = 0;  // for tooLarge
-    std::uint64_t limit = 0;              // for tooLarge: the pixels left; for tooManyScans: the cap
-    std::uint64_t scans = 0;              // for tooManyScans
-    std::string reason;                   // for damaged: in English, from the header check
+    std::string mediaType;               // for notDrawn: the type the URI gives, or what its bytes are
+    std::uint64_t width = 0, height = 0; // for tooLarge
+    std::uint64_t limit = 0;             // for tooLarge: the pixels left; for tooManyScans: the cap
+    std::uint64_t scans = 0;             // for tooManyScans
+    std::string reason;                  // for damaged: in English, from the header check
 };
 
 // The first embedded picture of `document` that may not be drawn, or fine.

@@ -110,8 +110,7 @@ bool embeddedPicturesAllowed(const std::vector<unsigned char>& bytes, std::uint6
     case embeddedVerdict::kind::tooLarge:
         wxLogError(_("the SVG picture embeds a picture of %llu x %llu pixels, more than the %llu pixels left of the "
                      "limit (MaxPixels)"),
-                   (unsigned long long)found.width, (unsigned long long)found.height,
-                   (unsigned long long)found.limit);
+                   (unsigned long long)found.width, (unsigned long long)found.height, (unsigned long long)found.limit);
         break;
     case embeddedVerdict::kind::tooManyScans:
         wxLogError(_("the SVG picture embeds a progressive JPEG of %llu scans, more than the limit of %llu"),

@@ -113,8 +113,8 @@ webpHandler::webpHandler()
 bool webpHandler::DoCanRead(wxInputStream& stream)
 {
     unsigned char head[12];
-    return stream.ReadAll(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0
-        && std::memcmp(head + 8, "WEBP", 4) == 0;
+    return stream.ReadAll(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0 &&
+           std::memcmp(head + 8, "WEBP", 4) == 0;
 }
 
 int webpHandler::DoGetImageCount(wxInputStream& stream)

@@ -26,9 +26,8 @@ namespace {
 
 // What the libraries need from the environment to load; the rest (the
 // user's home, display, session bus, every secret a shell keeps) stays here.
-const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG",         "LC_ALL",        "LC_CTYPE",
-                                     "LC_MESSAGES",     "LC_NUMERIC",   "TZ",            "ASAN_OPTIONS",
-                                     "LSAN_OPTIONS",    "UBSAN_OPTIONS"};
+const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG", "LC_ALL",       "LC_CTYPE",     "LC_MESSAGES",
+                                     "LC_NUMERIC",      "TZ",   "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
 
 // Read-only while the program loads: the dynamic loader, its cache, the
 // libraries and the locale and time-zone data they read as they start, and
@@ -36,9 +35,23 @@ const char* const keptVariables[] = {"LD_LIBRARY_PATH", "LANG",         "LC_ALL"
 // confined (/etc/fonts/conf.d links into /usr/share/fontconfig). The fonts
 // themselves stay readable while decoding (decoders/confinement).
 const char* const loadingPaths[] = {
-    "/lib", "/lib64", "/lib32", "/usr/lib", "/usr/lib64", "/usr/lib32", "/usr/local/lib", "/etc/ld.so.cache",
-    "/usr/share/locale", "/etc/locale.alias", "/etc/localtime", "/usr/share/zoneinfo",
-    "/etc/fonts", "/usr/share/fontconfig", "/usr/share/fonts", "/usr/local/share/fonts", "/var/cache/fontconfig",
+    "/lib",
+    "/lib64",
+    "/lib32",
+    "/usr/lib",
+    "/usr/lib64",
+    "/usr/lib32",
+    "/usr/local/lib",
+    "/etc/ld.so.cache",
+    "/usr/share/locale",
+    "/etc/locale.alias",
+    "/etc/localtime",
+    "/usr/share/zoneinfo",
+    "/etc/fonts",
+    "/usr/share/fontconfig",
+    "/usr/share/fonts",
+    "/usr/local/share/fonts",
+    "/var/cache/fontconfig",
 #if defined(__SANITIZE_ADDRESS__)
     "/proc", // the sanitizer's runtime reads the process's memory map as it starts
 #endif
@@ -76,12 +89,12 @@ struct childPlan {
 bool addLoaderRules(scmp_filter_ctx filter)
 {
     const int refused[] = {SCMP_SYS(socket), SCMP_SYS(memfd_create), SCMP_SYS(memfd_secret), SCMP_SYS(shmget),
-                           SCMP_SYS(msgget), SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(io_uring_setup)};
+                           SCMP_SYS(msgget), SCMP_SYS(fork),         SCMP_SYS(vfork),        SCMP_SYS(io_uring_setup)};
     for (const int call : refused)
         if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) != 0)
             return false;
-    // clone3 hides its flags from a filter: the C library falls back to clone.
-    // LeakSanitizer's helper task shares the memory but is no thread.
+            // clone3 hides its flags from a filter: the C library falls back to clone.
+            // LeakSanitizer's helper task shares the memory but is no thread.
 #if defined(__SANITIZE_ADDRESS__)
     const scmp_datum_t allowedCloneFlag = CLONE_VM;
 #else
@@ -228,12 +241,20 @@ confinedStart startConfinedDecoder(const std::string& program, int socket, std::
     }
     const int devNull = raised(open("/dev/null", O_RDWR | O_CLOEXEC));
     const std::vector<sock_filter>& filter = loaderFilterProgram();
-    const sock_fprog filterProgram{static_cast<unsigned short>(filter.size()),
-                                   const_cast<sock_filter*>(filter.data())};
+    const sock_fprog filterProgram{static_cast<unsigned short>(filter.size()), const_cast<sock_filter*>(filter.data())};
     const bool filtered = !filter.empty() && prctl(PR_GET_SECCOMP) >= 0;
-    const childPlan plan{program.c_str(), argv, environmentPointers.data(), raised(fcntl(socket, F_DUPFD_CLOEXEC, 0)),
-                         devNull, raised(errorPipe[1]), keepStandardError, memoryBytes, cpuSeconds, readable.data(),
-                         int(readable.size()), filtered ? &filterProgram : nullptr};
+    const childPlan plan{program.c_str(),
+                         argv,
+                         environmentPointers.data(),
+                         raised(fcntl(socket, F_DUPFD_CLOEXEC, 0)),
+                         devNull,
+                         raised(errorPipe[1]),
+                         keepStandardError,
+                         memoryBytes,
+                         cpuSeconds,
+                         readable.data(),
+                         int(readable.size()),
+                         filtered ? &filterProgram : nullptr};
     pid_t process = cloneProcess(namespaceFlags);
     if (process < 0) // a kernel, or a container, that allows no new namespaces
         process = cloneProcess(0);

@@ -31,8 +31,7 @@ wxString kindOfFile(unsigned mode)
 }
 
 // The loader's own cases, in the words of describeLoadFailure.
-wxString describeLoaderCase(loaderCase seen, const pixelLoad& result, const wxString& shownName,
-                            const wxString& reason)
+wxString describeLoaderCase(loaderCase seen, const pixelLoad& result, const wxString& shownName, const wxString& reason)
 {
     switch (seen) {
     case loaderCase::cancelled: // asked for, so nothing to tell

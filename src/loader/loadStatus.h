@@ -94,7 +94,7 @@ struct pixelLoad {
     std::uint64_t height = 0;
     std::uint64_t limit = 0;
     std::uint32_t frames = 1; // of an animation
-    int timeLimit = 0; // seconds
-    std::uint64_t parts = 0; // the scans or tiles of tooManyScans and tooManyTiles
-    std::string reason; // UTF-8
+    int timeLimit = 0;        // seconds
+    std::uint64_t parts = 0;  // the scans or tiles of tooManyScans and tooManyTiles
+    std::string reason;       // UTF-8
 };

@@ -102,7 +102,7 @@ loadStatus statusOf(decoderProtocol::status outcome)
 // The decoder's first words: it runs, confined. Complete only when they were
 // the greeting.
 decoderFraming::received awaitGreeting(decoderProcess& decoder, decoderFraming::steadyClock::time_point deadline,
-                                         int cancelSignal)
+                                       int cancelSignal)
 {
     decoderGreeting::greeting hello{};
     const decoderFraming::received got =
@@ -114,8 +114,7 @@ decoderFraming::received awaitGreeting(decoderProcess& decoder, decoderFraming::
 
 // The reading of the decoder's processor clock at which this picture's time
 // is up, whatever the decoder did to its own limits; none without a limit.
-std::optional<decoderFraming::processorWatch> processorWatchFor(const decoderProcess& decoder,
-                                                                std::uint32_t cpuSeconds)
+std::optional<decoderFraming::processorWatch> processorWatchFor(const decoderProcess& decoder, std::uint32_t cpuSeconds)
 {
     const std::optional<clockid_t> clock = decoder.processorClock();
     timespec used;
@@ -240,9 +239,8 @@ std::optional<pixelLoad> pixelLoader::loadWith(decoderProcess& decoder, int pict
     // replaced.
     const std::uint32_t cpuSeconds = std::uint32_t(std::max(limits.cpuSeconds, 0));
     const std::optional<double> timeLeft = decoder.running() ? decoder.processorTimeLeft() : std::nullopt;
-    if (decoder.running() &&
-        (decoder.startedForPixels() != limits.maxPixels ||
-         (cpuSeconds > 0 && (!timeLeft || *timeLeft < cpuSeconds + processorGraceSeconds + 1))))
+    if (decoder.running() && (decoder.startedForPixels() != limits.maxPixels ||
+                              (cpuSeconds > 0 && (!timeLeft || *timeLeft < cpuSeconds + processorGraceSeconds + 1))))
         decoder.stop();
     pixelLoad failure;
     const std::uint32_t lifetime = cpuSeconds * picturesOfProcessorTime + processorGraceSeconds + 1;
@@ -345,8 +343,9 @@ std::optional<pixelLoad> pixelLoader::exchange(decoderProcess& decoder, int pict
     const bool wellFormed = sizeUsable(answer, limits.maxPixels) &&
                             (asGrid ? gridAsAsked(answer, hasPixels, wanted) : hasPixels && !result.scaledToGrid);
     if (!wellFormed ||
-        (hasPixels && !pixelsFromMemfd(pixels.get(), buffer.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
-                                       result.scaledToGrid ? answer.gridRows : answer.height, result.pixels))) {
+        (hasPixels &&
+         !pixelsFromMemfd(pixels.get(), buffer.get(), answer, result.scaledToGrid ? answer.gridColumns : answer.width,
+                          result.scaledToGrid ? answer.gridRows : answer.height, result.pixels))) {
         result.status = loaderCase::decoderStopped;
         result.pixels = decodedPixels();
         result.scaledToGrid = false;

@@ -51,10 +51,8 @@ public:
 private:
     // Nothing when the decoder declined the file, which only one that
     // `mayDecline` may do.
-    std::optional<pixelLoad> loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted,
-                                      bool mayDecline);
-    std::optional<pixelLoad> exchange(decoderProcess& decoder, int picture, const gridRequest& wanted,
-                                      bool mayDecline);
+    std::optional<pixelLoad> loadWith(decoderProcess& decoder, int picture, const gridRequest& wanted, bool mayDecline);
+    std::optional<pixelLoad> exchange(decoderProcess& decoder, int picture, const gridRequest& wanted, bool mayDecline);
 
     int cancelSignal = -1; // of the load under way
 

@@ -77,8 +77,8 @@ private:
     int input;
     int output;
     questionRoute route;
-    bool waiting = false;      // the answers are not all in yet
+    bool waiting = false; // the answers are not all in yet
     std::chrono::steady_clock::time_point asked;
-    std::string current;       // the answer being read
-    std::string colourAnswer;  // the colour's answer, once whole
+    std::string current;      // the answer being read
+    std::string colourAnswer; // the colour's answer, once whole
 };

@@ -71,9 +71,8 @@ int pixelsInMemfd(const std::uint8_t* rgb, std::size_t rgbBytes, const std::uint
     const int fd = currentAnswerBuffer;
     // The buffer was made as large as the loader allows and cannot grow: a
     // write past its end fails, and so does the answer.
-    const bool written = fd >= 0 && ftruncate(fd, off_t(rgbBytes + alphaBytes)) == 0 &&
-                         lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, rgb, rgbBytes) &&
-                         (alphaBytes == 0 || writeAll(fd, alpha, alphaBytes)) &&
+    const bool written = fd >= 0 && ftruncate(fd, off_t(rgbBytes + alphaBytes)) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
+                         writeAll(fd, rgb, rgbBytes) && (alphaBytes == 0 || writeAll(fd, alpha, alphaBytes)) &&
                          fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
     if (!written)
         return -1;

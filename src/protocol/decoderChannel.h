@@ -20,8 +20,8 @@ std::uint64_t memoryLimitFor(std::uint64_t maxPixels);
 // Fills in the reply (all but its framing) and the reason for one request,
 // and returns the memfd of the pixels it answers with, or -1.
 // `picture` is the open picture file the loader passed, a regular file.
-using answerFunction = int (*)(const decoderProtocol::request& asked, int picture,
-                               decoderProtocol::reply& answer, std::string& reason);
+using answerFunction = int (*)(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
+                               std::string& reason);
 
 // Sets the memory and time limits of the picture a request is about, before
 // it is answered (decoderLimits::limitForPicture).

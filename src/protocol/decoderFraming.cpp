@@ -88,8 +88,8 @@ bool sendRequest(int socket, decoderProtocol::request& asked, int picture, int a
     return sendWithDescriptors(socket, &asked, sizeof asked, passed, 2);
 }
 
-received receiveReply(int socket, steadyClock::time_point deadline, decoderProtocol::reply& answer,
-                      std::string& reason, int* pixels, int cancelSignal, const processorWatch* cpu)
+received receiveReply(int socket, steadyClock::time_point deadline, decoderProtocol::reply& answer, std::string& reason,
+                      int* pixels, int cancelSignal, const processorWatch* cpu)
 {
     int unexpected = 0;
     int ignored = -1;
@@ -129,7 +129,8 @@ bool receiveRequest(int socket, decoderProtocol::request& asked, int& picture, i
     else if (passed[1] >= 0)
         close(passed[1]);
     // The descriptors come with the first byte; the rest follows plainly.
-    const bool received = got > 0 && readAll(socket, reinterpret_cast<char*>(&asked) + got, sizeof asked - std::size_t(got));
+    const bool received =
+        got > 0 && readAll(socket, reinterpret_cast<char*>(&asked) + got, sizeof asked - std::size_t(got));
     return received && asked.magic == decoderProtocol::magic && asked.pathBytes == 0 && picture >= 0;
 }
 

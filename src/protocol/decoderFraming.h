@@ -36,8 +36,8 @@ struct processorWatch {
 // The loader's end. The waits end early once `cancelSignal` (an eventfd;
 // -1 for none) can be read. The greeting comes first; complete only when it
 // was one.
-[[nodiscard]] received receiveGreeting(int socket, steadyClock::time_point deadline,
-                                       decoderGreeting::greeting& hello, int cancelSignal = -1);
+[[nodiscard]] received receiveGreeting(int socket, steadyClock::time_point deadline, decoderGreeting::greeting& hello,
+                                       int cancelSignal = -1);
 // Fills in the header's magic and a path length of 0; `picture` and
 // `answerBuffer` (unless -1) go along.
 [[nodiscard]] bool sendRequest(int socket, decoderProtocol::request& asked, int picture, int answerBuffer = -1);

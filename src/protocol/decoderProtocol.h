@@ -43,7 +43,7 @@ struct request {
     std::uint8_t hasWidth;
     std::uint8_t hasHeight;
     std::uint8_t hasTerminal;
-    std::uint32_t cpuSeconds; // processor time for this picture; 0: no limit
+    std::uint32_t cpuSeconds;    // processor time for this picture; 0: no limit
     std::uint16_t samplesAcross; // of each cell, for a grid (gridRequest)
     std::uint16_t samplesDown;
     std::int64_t width;
@@ -81,7 +81,7 @@ struct reply {
     std::uint8_t hasAlpha;
     std::uint8_t hasMask;
     std::uint8_t mask[3];
-    std::uint8_t scaledToGrid; // the pixels are gridColumns x gridRows, not width x height
+    std::uint8_t scaledToGrid;    // the pixels are gridColumns x gridRows, not width x height
     std::uint8_t noMemoryForGrid; // decoded, but the grid asked for could not be made
     std::uint8_t unused;
     std::uint32_t gridColumns;
@@ -99,7 +99,8 @@ static_assert(sizeof(request) == 88 && offsetof(request, maxPixels) == 8 && offs
               offsetof(request, frame) == 76 && offsetof(request, memoryBytes) == 80);
 static_assert(std::is_trivially_copyable_v<reply> && std::has_unique_object_representations_v<reply>);
 static_assert(sizeof(reply) == 56 && offsetof(reply, width) == 16 && offsetof(reply, hasAlpha) == 32 &&
-              offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48 && offsetof(reply, frames) == 52);
+              offsetof(reply, gridColumns) == 40 && offsetof(reply, reasonBytes) == 48 &&
+              offsetof(reply, frames) == 52);
 
 // A grid request as it travels, and back.
 inline void putGrid(request& asked, const gridRequest& wanted)
@@ -157,8 +158,8 @@ inline gridRequest gridRequestOf(const request& asked)
 // Whether a grid request asks for anything at all.
 inline bool asksForGrid(const gridRequest& wanted)
 {
-    return wanted.sized || (wanted.columns > 0 && wanted.columns <= INT32_MAX && wanted.rows >= 0 &&
-                            wanted.rows <= INT32_MAX);
+    return wanted.sized ||
+           (wanted.columns > 0 && wanted.columns <= INT32_MAX && wanted.rows >= 0 && wanted.rows <= INT32_MAX);
 }
 
 } // namespace decoderProtocol

@@ -17,10 +17,23 @@ namespace {
 // The East Asian wide and full-width blocks, and the emoji blocks terminals
 // show two cells wide.
 constexpr std::array<std::pair<char32_t, char32_t>, 17> wideRanges = {{
-    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},
-    {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
-    {0x30000, 0x3FFFD}, {0x1F680, 0x1F6FF},
+    {0x1100, 0x115F},
+    {0x2E80, 0x303E},
+    {0x3041, 0x33FF},
+    {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},
+    {0xAC00, 0xD7A3},
+    {0xF900, 0xFAFF},
+    {0xFE30, 0xFE4F},
+    {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},
+    {0x1F300, 0x1F64F},
+    {0x1F900, 0x1F9FF},
+    {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+    {0x1F680, 0x1F6FF},
 }};
 
 // Control characters text art may hold; any other makes the file binary.
@@ -273,8 +286,8 @@ std::string plainTextOf(const artGrid& grid, std::string_view lineEnd)
 
 std::string htmlOf(const artGrid& grid, std::uint32_t ink, std::uint32_t page)
 {
-    std::string html = "<pre style=\"font-family: monospace; line-height: 1.2; background-color: " +
-                       cssColour(page) + "; color: " + cssColour(ink) + "\">";
+    std::string html = "<pre style=\"font-family: monospace; line-height: 1.2; background-color: " + cssColour(page) +
+                       "; color: " + cssColour(ink) + "\">";
     for (std::size_t row = 0; row < grid.rows(); ++row) {
         const artCell* cells = grid.line(row);
         std::size_t column = 0;

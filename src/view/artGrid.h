@@ -79,4 +79,3 @@ std::string plainTextOf(const artGrid& grid, std::string_view lineEnd);
 // An HTML fragment of the art in its colours, for the clipboard: one <pre>
 // on the page's colours, a <span> for each run of one colour.
 std::string htmlOf(const artGrid& grid, std::uint32_t ink, std::uint32_t page);
-

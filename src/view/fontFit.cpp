@@ -9,7 +9,7 @@ namespace {
 
 bool fits(const cellMetrics& cell, std::size_t columns, std::size_t rows, int areaWidth, int areaHeight)
 {
-    return (long long)(columns) * cell.width <= areaWidth && (long long)(rows) * cell.height <= areaHeight;
+    return (long long)(columns)*cell.width <= areaWidth && (long long)(rows)*cell.height <= areaHeight;
 }
 
 } // namespace

@@ -154,14 +154,22 @@ void viewerFrame::buildMenus()
     bar->Append(view, _("&View"));
     SetMenuBar(bar);
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { chooseAndSavePicture(); }, wxID_SAVEAS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { chooseAndSaveText(); }, ID_SAVETEXT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { copyToClipboard(); }, wxID_COPY);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { zoomBy(1); }, wxID_ZOOM_IN);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { zoomBy(-1); }, wxID_ZOOM_OUT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { fitToWindow(); }, wxID_ZOOM_FIT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { setDarkPage(event.IsChecked()); }, ID_DARKPAGE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { chooseAndSavePicture(); }, wxID_SAVEAS);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { chooseAndSaveText(); }, ID_SAVETEXT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { copyToClipboard(); }, wxID_COPY);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { zoomBy(1); }, wxID_ZOOM_IN);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { zoomBy(-1); }, wxID_ZOOM_OUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { fitToWindow(); }, wxID_ZOOM_FIT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { setDarkPage(event.IsChecked()); }, ID_DARKPAGE);
 }
 
 bool viewerFrame::load(wxString& message)
@@ -170,8 +178,7 @@ bool viewerFrame::load(wxString& message)
     // A binary file is told by its start, before it is read whole (a file of
     // NUL bytes can be as large as the art limit).
     artGrid sniffed;
-    if (readFileStart(path, bytes, artSniffBytes) == readStatus::ok &&
-        parseArt(bytes, sniffed) == artStatus::binary) {
+    if (readFileStart(path, bytes, artSniffBytes) == readStatus::ok && parseArt(bytes, sniffed) == artStatus::binary) {
         message = describeArtFailure(artStatus::binary, readableName(path));
         return false;
     }
@@ -199,10 +206,9 @@ bool viewerFrame::load(wxString& message)
 
 void viewerFrame::openFitted()
 {
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                        ? 0u
-                                        : unsigned(wxDisplay::GetFromWindow(this)))
-                              .GetClientArea();
+    const wxRect screen =
+        wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND ? 0u : unsigned(wxDisplay::GetFromWindow(this)))
+            .GetClientArea();
     const cellMetrics cell = measureCell(*area, artLook().fontSize);
     const wxSize menuAndBorders = GetSize() - GetClientSize();
     wxSize wanted(int(std::min<std::size_t>(grid.columns * std::size_t(cell.width), 1 << 20)),
@@ -390,8 +396,8 @@ void viewerFrame::chooseAndSavePicture()
 void viewerFrame::chooseAndSaveText()
 {
     const wxString folder = folderToSaveIn(path, wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Documents));
-    wxFileDialog chooser(this, _("Save the art as text"), folder, suggestedName("txt"),
-                         _("Text files (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog chooser(this, _("Save the art as text"), folder, suggestedName("txt"), _("Text files (*.txt)|*.txt"),
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() == wxID_OK)
         saveText(chooser.GetPath());
 }

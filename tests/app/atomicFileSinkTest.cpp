@@ -19,7 +19,7 @@ constexpr uid_t ours = uid_t(-1);
 struct replaceCase {
     const char* label;
     std::function<std::string(scratchFolder&)> setUp; // returns the name to save to
-    std::string landsIn;                               // the file that must hold the new bytes
+    std::string landsIn;                              // the file that must hold the new bytes
     mode_t mode;
     std::vector<std::string> linksKept;
     uid_t owner = ours;
@@ -35,17 +35,33 @@ TEST_F(fileAccessTest, savingReplacesTheFileTheTargetLeadsTo)
     const std::string nearlyLongest(254, 'n');
     const replaceCase cases[] = {
         {"new file", [](scratchFolder&) { return "out.txt"; }, "out.txt", 0644, {}},
-        {"new file under a stricter umask", [](scratchFolder&) { return "out.txt"; }, "out.txt", 0640, {}, ours,
-         ours, 027},
+        {"new file under a stricter umask",
+         [](scratchFolder&) { return "out.txt"; },
+         "out.txt",
+         0640,
+         {},
+         ours,
+         ours,
+         027},
         {"existing private file stays private",
-         [](scratchFolder& t) { t.makeFile("out.txt", "old", 0600); return "out.txt"; }, "out.txt", 0600, {}},
+         [](scratchFolder& t) {
+             t.makeFile("out.txt", "old", 0600);
+             return "out.txt";
+         },
+         "out.txt",
+         0600,
+         {}},
         {"existing file keeps its owner and group",
          [](scratchFolder& t) {
              t.makeFile("out.txt", "old", 0640);
              EXPECT_EQ(chown(t.at("out.txt").c_str(), otherUser, otherGroup), 0);
              return "out.txt";
          },
-         "out.txt", 0640, {}, otherUser, otherGroup},
+         "out.txt",
+         0640,
+         {},
+         otherUser,
+         otherGroup},
         {"chain of relative links",
          [](scratchFolder& t) {
              t.makeFolder("sub");
@@ -54,7 +70,9 @@ TEST_F(fileAccessTest, savingReplacesTheFileTheTargetLeadsTo)
              t.makeLink("second", "sub/real.txt");
              return "first";
          },
-         "sub/real.txt", 0600, {"first", "second"}},
+         "sub/real.txt",
+         0600,
+         {"first", "second"}},
         {"relative link inside a subfolder",
          [](scratchFolder& t) {
              t.makeFolder("sub");
@@ -63,7 +81,9 @@ TEST_F(fileAccessTest, savingReplacesTheFileTheTargetLeadsTo)
              t.makeLink("sub/out.txt", "real.txt");
              return "sub/out.txt";
          },
-         "sub/real.txt", 0644, {"sub/out.txt"}},
+         "sub/real.txt",
+         0644,
+         {"sub/out.txt"}},
         {"absolute link",
          [](scratchFolder& t) {
              t.makeFolder("sub");
@@ -71,29 +91,47 @@ TEST_F(fileAccessTest, savingReplacesTheFileTheTargetLeadsTo)
              t.makeLink("out.txt", t.at("sub/real.txt"));
              return "out.txt";
          },
-         "sub/real.txt", 0664, {"out.txt"}},
+         "sub/real.txt",
+         0664,
+         {"out.txt"}},
         {"dangling link creates its target",
          [](scratchFolder& t) {
              t.makeFolder("sub");
              t.makeLink("out.txt", "sub/new.txt");
              return "out.txt";
          },
-         "sub/new.txt", 0644, {"out.txt"}},
+         "sub/new.txt",
+         0644,
+         {"out.txt"}},
         {"another user's link in an ordinary folder",
-         [](scratchFolder& t) { return t.linkInFolder("plain", 0755, geteuid(), otherUser); }, "plain/real.txt",
-         0644, {"plain/out.txt"}},
+         [](scratchFolder& t) { return t.linkInFolder("plain", 0755, geteuid(), otherUser); },
+         "plain/real.txt",
+         0644,
+         {"plain/out.txt"}},
         {"another user's link in a folder anyone may write to, but not sticky",
-         [](scratchFolder& t) { return t.linkInFolder("open", 0777, geteuid(), otherUser); }, "open/real.txt", 0644,
+         [](scratchFolder& t) { return t.linkInFolder("open", 0777, geteuid(), otherUser); },
+         "open/real.txt",
+         0644,
          {"open/out.txt"}},
         {"our own link in a shared sticky folder",
-         [](scratchFolder& t) { return t.linkInFolder("shared", 01777, geteuid(), geteuid()); }, "shared/real.txt",
-         0644, {"shared/out.txt"}},
+         [](scratchFolder& t) { return t.linkInFolder("shared", 01777, geteuid(), geteuid()); },
+         "shared/real.txt",
+         0644,
+         {"shared/out.txt"}},
         {"the folder owner's link in a shared sticky folder",
-         [](scratchFolder& t) { return t.linkInFolder("shared", 01777, otherUser, otherUser); }, "shared/real.txt",
-         0644, {"shared/out.txt"}},
+         [](scratchFolder& t) { return t.linkInFolder("shared", 01777, otherUser, otherUser); },
+         "shared/real.txt",
+         0644,
+         {"shared/out.txt"}},
         {"254-byte name", [&](scratchFolder&) { return nearlyLongest; }, nearlyLongest, 0644, {}},
         {"existing 255-byte name",
-         [&](scratchFolder& t) { t.makeFile(longest, "old", 0600); return longest; }, longest, 0600, {}},
+         [&](scratchFolder& t) {
+             t.makeFile(longest, "old", 0600);
+             return longest;
+         },
+         longest,
+         0600,
+         {}},
     };
     for (const replaceCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -146,7 +184,11 @@ TEST_F(fileAccessTest, refusedTargetsAreLeftExactlyAsTheyWere)
     if (!canMakeFixtures())
         GTEST_SKIP() << "needs root";
     const refusalCase cases[] = {
-        {"read-only file", [](scratchFolder& t) { t.makeFile("out.txt", "old", 0444); return "out.txt"; },
+        {"read-only file",
+         [](scratchFolder& t) {
+             t.makeFile("out.txt", "old", 0444);
+             return "out.txt";
+         },
          "is read-only"},
         {"read-only file behind a link",
          [](scratchFolder& t) {
@@ -155,7 +197,12 @@ TEST_F(fileAccessTest, refusedTargetsAreLeftExactlyAsTheyWere)
              return "out.txt";
          },
          "is read-only"},
-        {"folder", [](scratchFolder& t) { t.makeFolder("out"); return "out"; }, "is a folder"},
+        {"folder",
+         [](scratchFolder& t) {
+             t.makeFolder("out");
+             return "out";
+         },
+         "is a folder"},
         {"link to a folder",
          [](scratchFolder& t) {
              t.makeFolder("sub");
@@ -163,7 +210,11 @@ TEST_F(fileAccessTest, refusedTargetsAreLeftExactlyAsTheyWere)
              return "out";
          },
          "is a folder"},
-        {"parent is a regular file", [](scratchFolder& t) { t.makeFile("plain", "x"); return "plain/out.txt"; },
+        {"parent is a regular file",
+         [](scratchFolder& t) {
+             t.makeFile("plain", "x");
+             return "plain/out.txt";
+         },
          "Not a directory"},
         {"missing folder", [](scratchFolder&) { return "nowhere/out.txt"; }, "No such file or directory"},
         {"another user's link in a shared sticky folder",
@@ -182,9 +233,18 @@ TEST_F(fileAccessTest, refusedTargetsAreLeftExactlyAsTheyWere)
              return "out.txt";
          },
          "Too many levels of symbolic links"},
-        {"pipe that nothing reads from", [](scratchFolder& t) { t.makeFifo("fifo"); return "fifo"; },
+        {"pipe that nothing reads from",
+         [](scratchFolder& t) {
+             t.makeFifo("fifo");
+             return "fifo";
+         },
          "nothing reads from"},
-        {"socket", [](scratchFolder& t) { t.makeSocket("socket"); return "socket"; }, "is a socket"},
+        {"socket",
+         [](scratchFolder& t) {
+             t.makeSocket("socket");
+             return "socket";
+         },
+         "is a socket"},
     };
     for (const refusalCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -217,7 +277,8 @@ TEST_F(fileAccessTest, failuresAfterOpeningLeaveTheTargetAndNoTemporaryFile)
 {
     const lateFailureCase cases[] = {
         {"abandoned without commit", [](scratchFolder&) {}, false, ""},
-        {"target became a folder", [](scratchFolder& t) {
+        {"target became a folder",
+         [](scratchFolder& t) {
              ASSERT_EQ(unlink(t.at("out.txt").c_str()), 0);
              t.makeFolder("out.txt");
              t.makeFile("out.txt/inside", "kept");
@@ -304,7 +365,12 @@ TEST_F(fileAccessTest, devicesAndPipesAreWrittenDirectlyAndStayWhatTheyAre)
         return directTarget{"fifo", t.openReader("fifo")};
     };
     const directCase cases[] = {
-        {"device node", [](scratchFolder& t) { t.makeDevice("null", 3); return directTarget{"null"}; }, false, ""},
+        {"device node",
+         [](scratchFolder& t) {
+             t.makeDevice("null", 3);
+             return directTarget{"null"};
+         },
+         false, ""},
         {"link to a device node",
          [](scratchFolder& t) {
              t.makeDevice("null", 3);
@@ -321,8 +387,12 @@ TEST_F(fileAccessTest, devicesAndPipesAreWrittenDirectlyAndStayWhatTheyAre)
              return directTarget{"stdout", ends[0], ends[1]};
          },
          false, ""},
-        {"full device", [](scratchFolder& t) { t.makeDevice("full", 7); return directTarget{"full"}; }, false,
-         "No space left on device"},
+        {"full device",
+         [](scratchFolder& t) {
+             t.makeDevice("full", 7);
+             return directTarget{"full"};
+         },
+         false, "No space left on device"},
         {"pipe whose reader left", fifoWithReader, true, "Broken pipe"},
     };
     for (const directCase& c : cases) {

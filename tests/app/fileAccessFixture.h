@@ -54,15 +54,9 @@ private:
     wxLog* previous;
 };
 
-inline wxString nameOf(const std::string& path)
-{
-    return wxString(path.data(), *wxConvFileName, path.size());
-}
+inline wxString nameOf(const std::string& path) { return wxString(path.data(), *wxConvFileName, path.size()); }
 
-inline std::string asUtf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
+inline std::string asUtf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // One failure, reported once, naming the file and saying what is wrong.
 inline void expectOneError(const logCapture& log, const std::string& path, const std::string& fragment)

@@ -28,33 +28,66 @@ TEST_F(fileAccessTest, smallFilesAreReadWholeOnlyWhenRegularAndSmall)
 {
     const std::string fullSize(smallFileLimit, 'x');
     const readCase cases[] = {
-        {"regular file", [](scratchFolder& t) { t.makeFile("ramps.txt", "#RP&$\n*+~-. \n"); return t.at("ramps.txt"); },
+        {"regular file",
+         [](scratchFolder& t) {
+             t.makeFile("ramps.txt", "#RP&$\n*+~-. \n");
+             return t.at("ramps.txt");
+         },
          smallFileLimit, readStatus::ok, 0, "#RP&$\n*+~-. \n", ""},
-        {"empty file", [](scratchFolder& t) { t.makeFile("empty", ""); return t.at("empty"); }, smallFileLimit,
-         readStatus::ok, 0, "", ""},
+        {"empty file",
+         [](scratchFolder& t) {
+             t.makeFile("empty", "");
+             return t.at("empty");
+         },
+         smallFileLimit, readStatus::ok, 0, "", ""},
         {"file of exactly the limit",
-         [&](scratchFolder& t) { t.makeFile("full", fullSize); return t.at("full"); }, smallFileLimit,
-         readStatus::ok, 0, fullSize, ""},
+         [&](scratchFolder& t) {
+             t.makeFile("full", fullSize);
+             return t.at("full");
+         },
+         smallFileLimit, readStatus::ok, 0, fullSize, ""},
         {"one byte over the limit",
-         [&](scratchFolder& t) { t.makeFile("over", fullSize + "x"); return t.at("over"); }, smallFileLimit,
-         readStatus::tooLarge, 0, "", "1 MiB"},
-        {"file that gives no size and holds more than the limit", [](scratchFolder&) { return "/proc/self/maps"; },
-         64, readStatus::tooLarge, 0, "", "64 bytes"},
-        {"pipe without a writer", [](scratchFolder& t) { t.makeFifo("fifo"); return t.at("fifo"); }, smallFileLimit,
-         readStatus::pipe, 0, "", "is a pipe"},
+         [&](scratchFolder& t) {
+             t.makeFile("over", fullSize + "x");
+             return t.at("over");
+         },
+         smallFileLimit, readStatus::tooLarge, 0, "", "1 MiB"},
+        {"file that gives no size and holds more than the limit", [](scratchFolder&) { return "/proc/self/maps"; }, 64,
+         readStatus::tooLarge, 0, "", "64 bytes"},
+        {"pipe without a writer",
+         [](scratchFolder& t) {
+             t.makeFifo("fifo");
+             return t.at("fifo");
+         },
+         smallFileLimit, readStatus::pipe, 0, "", "is a pipe"},
         {"endless device", [](scratchFolder&) { return "/dev/zero"; }, smallFileLimit, readStatus::device, 0, "",
          "is a device"},
-        {"link to an endless device", [](scratchFolder& t) { t.makeLink("zero", "/dev/zero"); return t.at("zero"); },
+        {"link to an endless device",
+         [](scratchFolder& t) {
+             t.makeLink("zero", "/dev/zero");
+             return t.at("zero");
+         },
          smallFileLimit, readStatus::device, 0, "", "is a device"},
-        {"folder", [](scratchFolder& t) { t.makeFolder("sub"); return t.at("sub"); }, smallFileLimit,
-         readStatus::folder, 0, "", "is a folder"},
-        {"socket", [](scratchFolder& t) { t.makeSocket("socket"); return t.at("socket"); }, smallFileLimit,
-         readStatus::socket, 0, "", "is a socket"},
+        {"folder",
+         [](scratchFolder& t) {
+             t.makeFolder("sub");
+             return t.at("sub");
+         },
+         smallFileLimit, readStatus::folder, 0, "", "is a folder"},
+        {"socket",
+         [](scratchFolder& t) {
+             t.makeSocket("socket");
+             return t.at("socket");
+         },
+         smallFileLimit, readStatus::socket, 0, "", "is a socket"},
         {"missing file", [](scratchFolder& t) { return t.at("config.ini"); }, smallFileLimit, readStatus::missing,
          ENOENT, "", "No such file or directory"},
         {"parent is a regular file",
-         [](scratchFolder& t) { t.makeFile("plain", "x"); return t.at("plain/config.ini"); }, smallFileLimit,
-         readStatus::cannotOpen, ENOTDIR, "", "Not a directory"},
+         [](scratchFolder& t) {
+             t.makeFile("plain", "x");
+             return t.at("plain/config.ini");
+         },
+         smallFileLimit, readStatus::cannotOpen, ENOTDIR, "", "Not a directory"},
     };
     for (const readCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -91,7 +124,12 @@ struct chainCase {
 TEST_F(fileAccessTest, linkChainsEndWhereWritingWouldArrive)
 {
     const chainCase cases[] = {
-        {"a file", [](scratchFolder& t) { t.makeFile("real", "x"); return t.at("real"); }, chainEnd::entry, "real"},
+        {"a file",
+         [](scratchFolder& t) {
+             t.makeFile("real", "x");
+             return t.at("real");
+         },
+         chainEnd::entry, "real"},
         {"a relative link, from the folder that holds it",
          [](scratchFolder& t) {
              t.makeFolder("sub");
@@ -108,7 +146,11 @@ TEST_F(fileAccessTest, linkChainsEndWhereWritingWouldArrive)
              return t.at("two");
          },
          chainEnd::entry, "real"},
-        {"a dangling link", [](scratchFolder& t) { t.makeLink("dangling", "new/out.txt"); return t.at("dangling"); },
+        {"a dangling link",
+         [](scratchFolder& t) {
+             t.makeLink("dangling", "new/out.txt");
+             return t.at("dangling");
+         },
          chainEnd::missing, "new/out.txt", ENOENT},
         {"a loop",
          [](scratchFolder& t) {
@@ -118,8 +160,11 @@ TEST_F(fileAccessTest, linkChainsEndWhereWritingWouldArrive)
          },
          chainEnd::tooManyLinks, "a", ELOOP},
         {"a parent that is a regular file",
-         [](scratchFolder& t) { t.makeFile("plain", "x"); return t.at("plain/out.txt"); }, chainEnd::cannotLook,
-         "plain/out.txt", ENOTDIR},
+         [](scratchFolder& t) {
+             t.makeFile("plain", "x");
+             return t.at("plain/out.txt");
+         },
+         chainEnd::cannotLook, "plain/out.txt", ENOTDIR},
     };
     for (const chainCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -175,8 +220,7 @@ TEST_F(fileAccessTest, namesOfOneFileHaveOneIdentity)
         {"two missing names", "new.txt", "sub/new.txt", false},
     };
     for (const identityCase& c : cases)
-        EXPECT_EQ(isSameFile(identityOf(nameOf(t.at(c.first))), identityOf(nameOf(t.at(c.second)))), c.same)
-            << c.label;
+        EXPECT_EQ(isSameFile(identityOf(nameOf(t.at(c.first))), identityOf(nameOf(t.at(c.second)))), c.same) << c.label;
 }
 
 // An identity of a file by its device, inode and name alone, with no

@@ -64,10 +64,7 @@ void putBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 std::optional<std::string> utf8(const std::optional<wxString>& text)
 {
@@ -76,10 +73,7 @@ std::optional<std::string> utf8(const std::optional<wxString>& text)
     return utf8(*text);
 }
 
-wxString fromUtf8(const std::string& text)
-{
-    return wxString::FromUTF8(text.data(), text.size());
-}
+wxString fromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 std::optional<wxString> valueIn(const wxFileConfig& store, const char* key)
 {
@@ -176,38 +170,38 @@ TEST_F(settingsStoreTest, eachKeyReadsAsStoredOrAsItsDefault)
         {"no file", noFile, "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false, standard, nullptr},
         {"empty file", "", "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false, standard, nullptr},
         {"empty values", "LightGradient=\nDarkGradient=\nTextEditor=\nWebBrowser=  \t\nShowSaveDialog=\n", "*+~-. ",
-            "#RP&$", "", "", false, standard, nullptr},
+         "#RP&$", "", "", false, standard, nullptr},
         {"every key",
-            "ShowSaveDialog=True\nTextEditor=$TESSARINE_VAR --new-window\nWebBrowser=$TESSARINE_UNSET_VAR\n"
-            "LightGradient=#$TESSARINE_VAR\nDarkGradient=\" ab\"\nMaxPixels=1000\n",
-            "#$TESSARINE_VAR", " ab", "expanded --new-window", "$TESSARINE_UNSET_VAR", true, 1000, nullptr},
+         "ShowSaveDialog=True\nTextEditor=$TESSARINE_VAR --new-window\nWebBrowser=$TESSARINE_UNSET_VAR\n"
+         "LightGradient=#$TESSARINE_VAR\nDarkGradient=\" ab\"\nMaxPixels=1000\n",
+         "#$TESSARINE_VAR", " ab", "expanded --new-window", "$TESSARINE_UNSET_VAR", true, 1000, nullptr},
         {"trailing blanks are part of a ramp", "LightGradient=ab \nDarkGradient=cd \n", "ab ", "cd ", std::nullopt,
-            std::nullopt, false, standard, nullptr},
-        {"a ramp with a control character gives way to the built-in one", "LightGradient=ab\nDarkGradient=cd\t\n",
-            "ab", "#RP&$", std::nullopt, std::nullopt, false, standard,
-            "line 2: DarkGradient holds a control character (^I); the built-in ramp is used"},
-        {"an escaped line break is a control character too", "LightGradient=a\\nb\n", "*+~-. ", "#RP&$",
-            std::nullopt, std::nullopt, false, standard, "line 1: LightGradient holds a control character (^J)"},
+         std::nullopt, false, standard, nullptr},
+        {"a ramp with a control character gives way to the built-in one", "LightGradient=ab\nDarkGradient=cd\t\n", "ab",
+         "#RP&$", std::nullopt, std::nullopt, false, standard,
+         "line 2: DarkGradient holds a control character (^I); the built-in ramp is used"},
+        {"an escaped line break is a control character too", "LightGradient=a\\nb\n", "*+~-. ", "#RP&$", std::nullopt,
+         std::nullopt, false, standard, "line 1: LightGradient holds a control character (^J)"},
         {"ShowSaveDialog is exactly True", "ShowSaveDialog=true\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt,
-            false, standard, nullptr},
+         false, standard, nullptr},
         {"keys in any case, in the root only", "lightgradient=abc\n[Window]\nDarkGradient=def\nTextEditor=ed\n", "abc",
-            "#RP&$", std::nullopt, std::nullopt, false, standard, nullptr},
+         "#RP&$", std::nullopt, std::nullopt, false, standard, nullptr},
         {"Latin-1 beside UTF-8", "; caf\xe9\nTextEditor=\351dit\nLightGradient=\xe2\x96\x91\nDarkGradient=\xe9\n",
-            "\xe2\x96\x91", "\xc3\xa9", "\303\251dit", std::nullopt, false, standard, nullptr},
+         "\xe2\x96\x91", "\xc3\xa9", "\303\251dit", std::nullopt, false, standard, nullptr},
         {"MaxPixels with blanks and a unit", "MaxPixels=  5000 px\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt,
-            false, 5000, nullptr},
+         false, 5000, nullptr},
         {"MaxPixels beyond 32 bits", "MaxPixels=99999999999\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false,
-            2147483647, nullptr},
+         2147483647, nullptr},
         {"MaxPixels zero", "A=1\nMaxPixels=0\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false, standard,
-            "line 2: MaxPixels '0'"},
+         "line 2: MaxPixels '0'"},
         {"MaxPixels negative", "MaxPixels=-5\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false, standard,
-            "MaxPixels '-5' is not a whole number above 0; the limit stays at 268435456 pixels"},
+         "MaxPixels '-5' is not a whole number above 0; the limit stays at 268435456 pixels"},
         {"MaxPixels empty", "MaxPixels=\n", "*+~-. ", "#RP&$", std::nullopt, std::nullopt, false, standard,
-            "MaxPixels ''"},
+         "MaxPixels ''"},
         {"a line without '='", "LightGradient=abc\nno equals sign\n", "abc", "#RP&$", std::nullopt, std::nullopt, false,
-            standard, "line 2: '=' expected"},
+         standard, "line 2: '=' expected"},
         {"an unclosed group", "[Window\nLightGradient=abc\n", "abc", "#RP&$", std::nullopt, std::nullopt, false,
-            standard, "line 1: the group name has no closing ']'"},
+         standard, "line 1: the group name has no closing ']'"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,18 +247,18 @@ TEST_F(settingsStoreTest, aSaveWritesTheGradientsAndKeepsEveryOtherByte)
     const row cases[] = {
         {"first run", noFile, "*+~-. ", "#RP&$", "LightGradient=*+~-. \nDarkGradient=#RP&$\n"},
         {"Latin-1 comment kept", userFile, "xyz", "def",
-            "; Einstellungen f\xfcr Tessarine\nShowSaveDialog=True\nTextEditor=mousepad\nWebBrowser=firefox\n"
-            "LightGradient=xyz\nDarkGradient=def\n[Window]\nLeft=10\n"},
+         "; Einstellungen f\xfcr Tessarine\nShowSaveDialog=True\nTextEditor=mousepad\nWebBrowser=firefox\n"
+         "LightGradient=xyz\nDarkGradient=def\n[Window]\nLeft=10\n"},
         {"unchanged Latin-1 ramp kept byte for byte", "LightGradient=caf\xe9\nDarkGradient=\xb0\xb1\n", "caf\xc3\xa9",
-            "\xc2\xb0\xc2\xb1", "LightGradient=caf\xe9\nDarkGradient=\xb0\xb1\n"},
+         "\xc2\xb0\xc2\xb1", "LightGradient=caf\xe9\nDarkGradient=\xb0\xb1\n"},
         {"changed Latin-1 ramp written as UTF-8", "LightGradient=caf\xe9\n", "caf\xc3\xa9!", "#RP&$",
-            "LightGradient=caf\xc3\xa9!\nDarkGradient=#RP&$\n"},
+         "LightGradient=caf\xc3\xa9!\nDarkGradient=#RP&$\n"},
         {"an unchanged line keeps its spelling", "LightGradient = \"abc\"\nDarkGradient=def\n", "abc", "",
-            "LightGradient = \"abc\"\nDarkGradient=\n"},
+         "LightGradient = \"abc\"\nDarkGradient=\n"},
         {"CR LF and blank lines kept", "; c\r\n\r\nLightGradient=a\r\n", "b", "c",
-            "; c\r\n\r\nLightGradient=b\r\nDarkGradient=c\r\n"},
+         "; c\r\n\r\nLightGradient=b\r\nDarkGradient=c\r\n"},
         {"a line without '=' kept", "A=1\nno equals sign\n", " x", "\"y\\",
-            "A=1\nLightGradient=\" x\"\nDarkGradient=\"\\\"y\\\\\"\nno equals sign\n"},
+         "A=1\nLightGradient=\" x\"\nDarkGradient=\"\\\"y\\\\\"\nno equals sign\n"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +267,7 @@ TEST_F(settingsStoreTest, aSaveWritesTheGradientsAndKeepsEveryOtherByte)
         settings.setGradients(fromUtf8(c.light), fromUtf8(c.dark));
         EXPECT_TRUE(saved(settings, configName()));
         EXPECT_EQ(bytesOf(config), c.after);
-        EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"}) << "a temporary file was left";
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"config.ini"}) << "a temporary file was left";
         // The next start reads what was saved.
         const appSettings next = loaded(c.after);
         EXPECT_EQ(utf8(next.lightGradient()), c.light.empty() ? "*+~-. " : c.light);
@@ -293,11 +287,11 @@ TEST_F(settingsStoreTest, aFileWithAnUnreadableLineIsUsedButNeverOverwritten)
     const std::string longLine(iniText::maxLineBytes + 1, ';');
     const row cases[] = {
         {"NUL in a value", "TextEditor=ed\nLightGradient=a\0b\nWebBrowser=br\nDarkGradient=\xe9\n"s,
-            "line 2 holds a NUL byte"},
+         "line 2 holds a NUL byte"},
         {"line too long", "TextEditor=ed\n" + longLine + "\nWebBrowser=br\nDarkGradient=\xe9\n",
-            "line 2 is longer than 524288 bytes"},
+         "line 2 is longer than 524288 bytes"},
         {"two NUL lines", "TextEditor=ed\nLightGradient=\0\nWebBrowser=br\nA=\0\nDarkGradient=\xe9\n"s,
-            "line 2 holds a NUL byte"},
+         "line 2 holds a NUL byte"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +311,7 @@ TEST_F(settingsStoreTest, aFileWithAnUnreadableLineIsUsedButNeverOverwritten)
         EXPECT_FALSE(saved(settings, configName()));
         EXPECT_TRUE(logSays("was left unchanged, because it could not be read in full")) << log.all();
         EXPECT_EQ(bytesOf(config), c.file);
-        EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"});
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"config.ini"});
     }
 }
 
@@ -331,31 +325,15 @@ TEST_F(settingsStoreTest, filesThatAreNoSettingsFileAreRefusedAtOnceAndKept)
         const char* cause;
     };
     const row cases[] = {
-        {"FIFO",
-            [](const fs::path& path) {
-                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-            },
-            "is not a regular file"},
-        {"folder",
-            [](const fs::path& path) {
-                fs::create_directory(path);
-            },
-            "is not a regular file"},
-        {"link to /dev/zero",
-            [](const fs::path& path) {
-                fs::create_symlink("/dev/zero", path);
-            },
-            "is not a regular file"},
+        {"FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "is not a regular file"},
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }, "is not a regular file"},
+        {"link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+         "is not a regular file"},
         {"larger than 1 MiB",
-            [](const fs::path& path) {
-                putBytes(path, "LightGradient=abc\n" + std::string(1 << 20, ';'));
-            },
-            "is larger than 1 MiB"},
-        {"a loop of links",
-            [](const fs::path& path) {
-                fs::create_symlink(path.filename(), path);
-            },
-            "cannot be read ("},
+         [](const fs::path& path) { putBytes(path, "LightGradient=abc\n" + std::string(1 << 20, ';')); },
+         "is larger than 1 MiB"},
+        {"a loop of links", [](const fs::path& path) { fs::create_symlink(path.filename(), path); },
+         "cannot be read ("},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,15 +358,15 @@ TEST_F(settingsStoreTest, filesThatAreNoSettingsFileAreRefusedAtOnceAndKept)
         if (fs::is_regular_file(before)) {
             EXPECT_EQ(bytesOf(config), bytesBefore);
         }
-        EXPECT_EQ(namesIn(folder), std::vector<std::string> {"config.ini"});
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"config.ini"});
     }
 }
 
 // As another user (nobody, 65534), through setpriv: only root can.
 bool asNobody(const std::string& script, const fs::path& path, const std::string& text = "")
 {
-    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + script +
-                                "' sh '" + path.string() + "' '" + text + "'";
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + script + "' sh '" +
+                                path.string() + "' '" + text + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -405,30 +383,30 @@ TEST_F(settingsStoreTest, settingsSomeoneElseMayHavePlantedAreNeitherUsedNorWrit
     };
     const row cases[] = {
         {"another user's file in a sticky folder", true,
-            [&](const fs::path& path) {
-                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
-                ASSERT_TRUE(asNobody("printf %s \"$2\" > \"$1\"", path, planted));
-            },
-            "belongs to another user (user ID 65534)"},
+         [&](const fs::path& path) {
+             fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+             ASSERT_TRUE(asNobody("printf %s \"$2\" > \"$1\"", path, planted));
+         },
+         "belongs to another user (user ID 65534)"},
         {"another user's link to our own file", true,
-            [&](const fs::path& path) {
-                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
-                putBytes(path.parent_path() / "ours.ini", planted);
-                ASSERT_TRUE(asNobody("ln -s ours.ini \"$1\"", path));
-            },
-            "belongs to another user (user ID 65534)"},
+         [&](const fs::path& path) {
+             fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+             putBytes(path.parent_path() / "ours.ini", planted);
+             ASSERT_TRUE(asNobody("ln -s ours.ini \"$1\"", path));
+         },
+         "belongs to another user (user ID 65534)"},
         {"our own file in a folder anyone may change", false,
-            [&](const fs::path& path) {
-                putBytes(path, planted);
-                fs::permissions(path.parent_path(), fs::perms::all);
-            },
-            "lies in a folder that any user may change"},
+         [&](const fs::path& path) {
+             putBytes(path, planted);
+             fs::permissions(path.parent_path(), fs::perms::all);
+         },
+         "lies in a folder that any user may change"},
         {"our own file in a sticky folder", false,
-            [&](const fs::path& path) {
-                putBytes(path, planted);
-                fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
-            },
-            nullptr},
+         [&](const fs::path& path) {
+             putBytes(path, planted);
+             fs::permissions(path.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+         },
+         nullptr},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,7 +467,7 @@ TEST_F(settingsStoreTest, aFailedSaveIsReportedAndLeavesNothingBehind)
         EXPECT_NE(log.all().find(target.string()), std::string::npos) << log.all();
         EXPECT_EQ(bytesOf(folder / "plain"), "a regular file");
         EXPECT_TRUE(fs::is_empty(folder / "taken"));
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string> {"plain", "taken"}));
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"plain", "taken"}));
     }
 }
 
@@ -507,15 +485,15 @@ TEST_F(settingsStoreTest, ordinaryFilesReadAndSaveAsWithTheToolkitsStore)
     const row cases[] = {
         {"first run", "", "*+~-. ", "#RP&$"},
         {"a whole-program session",
-            "; Settings of a whole-program test run. Comments, other keys and groups\n"
-            "; must come back unchanged when the program rewrites this file at exit.\n"
-            "ShowSaveDialog=true\nTextEditor=./recordViewer.sh text \"two words\"\nWebBrowser=./recordViewer.sh page\n"
-            "[Elsewhere]\nUnrelated=kept as written\n",
-            "ab ", "XY\xe2\x96\x93"},
+         "; Settings of a whole-program test run. Comments, other keys and groups\n"
+         "; must come back unchanged when the program rewrites this file at exit.\n"
+         "ShowSaveDialog=true\nTextEditor=./recordViewer.sh text \"two words\"\nWebBrowser=./recordViewer.sh page\n"
+         "[Elsewhere]\nUnrelated=kept as written\n",
+         "ab ", "XY\xe2\x96\x93"},
         {"everything kept",
-            "; Tessarine settings\n# by hand\nShowSaveDialog=True\nTextEditor=$TESSARINE_VAR -n\n"
-            "LightGradient=.:-=+*#%@\nWebBrowser=firefox\nDarkGradient=@%#\n[Window]\n; unused\nLeft=10\n",
-            ".:-=+*#%@", "@%#"},
+         "; Tessarine settings\n# by hand\nShowSaveDialog=True\nTextEditor=$TESSARINE_VAR -n\n"
+         "LightGradient=.:-=+*#%@\nWebBrowser=firefox\nDarkGradient=@%#\n[Window]\n; unused\nLeft=10\n",
+         ".:-=+*#%@", "@%#"},
         {"quoted and escaped", "LightGradient=\" ab\"\nDarkGradient=c\"d\\\\\n", "\"a\\b", "\t x\ny\r"},
         {"unchanged with blanks around", "  LightGradient =  abc\nDarkGradient\t=\t\"q\"\n", "abc", "q"},
         {"odd quotes and escapes", "LightGradient=\"ab\"cd\"\nDarkGradient=\\a\\q\\\\x\\\n", "abcd", "new"},

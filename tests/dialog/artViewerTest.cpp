@@ -44,14 +44,14 @@ protected:
     {
         const std::string shot = folder + "/window.rgb";
         std::remove(shot.c_str());
-        wxExecute(wxString::Format("import -window %lu -crop 200x60+0+40 rgb:", window) +
-                      wxString::FromUTF8(shot),
+        wxExecute(wxString::Format("import -window %lu -crop 200x60+0+40 rgb:", window) + wxString::FromUTF8(shot),
                   wxEXEC_SYNC);
         return readFileBytes(shot);
     }
 
     // Waits, with the event loop running, until `done` holds.
-    template <class condition> bool waitFor(condition done, int seconds = 15)
+    template <class condition>
+    bool waitFor(condition done, int seconds = 15)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {

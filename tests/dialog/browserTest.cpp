@@ -27,8 +27,9 @@ bool runBrowser(const std::string& folder, const std::string& page, const std::s
                                 " --headless --no-sandbox --disable-gpu --disable-background-networking"
                                 " --no-first-run --disable-component-update --disable-sync"
                                 " --disable-dev-shm-usage --hide-scrollbars --window-size=400,300"
-                                " --user-data-dir='" + profile + "' " + output + " 'file://" + page + "' > '" +
-                                stdoutFile + "' 2> '" + folder + "/browser.log'";
+                                " --user-data-dir='" +
+                                profile + "' " + output + " 'file://" + page + "' > '" + stdoutFile + "' 2> '" +
+                                folder + "/browser.log'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -72,7 +73,8 @@ TEST_F(browserTest, pageShowsColouredRowsOnBlack)
     std::string::size_type from = 0;
     for (;;) {
         const std::string::size_type lineBreak = body.find("<br>", from);
-        const std::string row = body.substr(from, lineBreak == std::string::npos ? std::string::npos : lineBreak - from);
+        const std::string row =
+            body.substr(from, lineBreak == std::string::npos ? std::string::npos : lineBreak - from);
         starsPerRow.push_back(std::count(row.begin(), row.end(), '*'));
         if (lineBreak == std::string::npos)
             break;

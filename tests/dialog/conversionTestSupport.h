@@ -123,10 +123,17 @@ struct recordingViewer {
     {
         writeFileBytes(script, "#!/bin/sh\n"
                                "for last; do :; done\n"
-                               "cat \"$last\" > '" + snapshot + ".part'\n"
-                               "printf '%s\\n' \"$0\" \"$@\" > '" + arguments + ".part'\n"
-                               "mv '" + snapshot + ".part' '" + snapshot + "'\n"
-                               "mv '" + arguments + ".part' '" + arguments + "'\n");
+                               "cat \"$last\" > '" +
+                                   snapshot +
+                                   ".part'\n"
+                                   "printf '%s\\n' \"$0\" \"$@\" > '" +
+                                   arguments +
+                                   ".part'\n"
+                                   "mv '" +
+                                   snapshot + ".part' '" + snapshot +
+                                   "'\n"
+                                   "mv '" +
+                                   arguments + ".part' '" + arguments + "'\n");
         chmod(script.c_str(), 0755);
         forget();
     }

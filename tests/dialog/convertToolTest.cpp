@@ -48,10 +48,7 @@ struct toolCase {
     const char* file;
 };
 
-void PrintTo(const toolCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const toolCase& c, std::ostream* out) { *out << c.name; }
 
 class convertToolTest : public dialogTest, public testing::WithParamInterface<toolCase> {};
 
@@ -62,8 +59,9 @@ TEST_P(convertToolTest, givesTheDialogsBytes)
     openDialog();
     const std::string picture = folder + "/" + c.file;
     const wxString extension = wxFileName(c.file).GetExt();
-    ASSERT_TRUE(testPicture(c.pictureWidth, c.pictureHeight)
-                    .SaveFile(wxString::FromUTF8(picture), wxImage::FindHandler(extension, wxBITMAP_TYPE_ANY)->GetType()));
+    ASSERT_TRUE(
+        testPicture(c.pictureWidth, c.pictureHeight)
+            .SaveFile(wxString::FromUTF8(picture), wxImage::FindHandler(extension, wxBITMAP_TYPE_ANY)->GetType()));
     openImage(picture);
     if (*c.width)
         field(1056)->SetValue(c.width);

@@ -30,10 +30,7 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-bool fileExists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 namespace {
 
@@ -115,10 +112,7 @@ void dialogTest::click(int id)
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-void dialogTest::idle()
-{
-    wxTheApp->ProcessIdle();
-}
+void dialogTest::idle() { wxTheApp->ProcessIdle(); }
 
 void dialogTest::loadPicture(const wxImage& image, const std::string& name)
 {

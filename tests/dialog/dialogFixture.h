@@ -83,7 +83,8 @@ protected:
     // delete the dialog, which saves the settings.
     void closeDialog();
 
-    template <class T> T* control(int id) const
+    template <class T>
+    T* control(int id) const
     {
         T* found = dynamic_cast<T*>(wxWindow::FindWindowById(id, dialog));
         EXPECT_NE(found, nullptr) << "no control " << id;

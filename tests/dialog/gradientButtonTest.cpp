@@ -13,10 +13,7 @@ using namespace conversionIds;
 
 const rgb black{0, 0, 0};
 const rgb white{255, 255, 255};
-rgb grey(unsigned char v)
-{
-    return {v, v, v};
-}
+rgb grey(unsigned char v) { return {v, v, v}; }
 
 class gradientButtonTest : public conversionTest {
 protected:
@@ -29,10 +26,7 @@ protected:
     {
         wxTEST_DIALOG(click(openGradientButton), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
     }
-    void cancelGradient()
-    {
-        wxTEST_DIALOG(click(openGradientButton), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
-    }
+    void cancelGradient() { wxTEST_DIALOG(click(openGradientButton), wxExpectModal<wxFileDialog>("", wxID_CANCEL)); }
     std::string convertToText()
     {
         clickWithoutDialogs(convertPlainText);
@@ -53,8 +47,8 @@ TEST_F(gradientButtonTest, fileFillsBothFields)
         {"CR LF line ends", "#GRADIENT_FILE\r\n.:-=  \r\n@%#", ".:-=  ", "@%#"},
         {"CR line ends", "#GRADIENT_FILE\r.:-=  \r@%#\r", ".:-=  ", "@%#"},
         {"final line end", "#GRADIENT_FILE\n.:-=  \n@%#\n", ".:-=  ", "@%#"},
-        {"byte-order mark, CR LF and final line end", "\xEF\xBB\xBF#GRADIENT_FILE\r\n.:-=  \r\n@%#\r\n", ".:-=  ",
-         "@%#"},
+        {"byte-order mark, CR LF and final line end", "\xEF\xBB\xBF#GRADIENT_FILE\r\n.:-=  \r\n@%#\r\n",
+         ".:-=  ", "@%#"},
         {"no marker", "#gradient_file", "*", "#gradient_file"},
     };
     for (const auto& c : cases) {
@@ -119,8 +113,8 @@ TEST_F(gradientButtonTest, missingFileIsReportedAndChangesNothing)
 TEST_F(gradientButtonTest, defaultRampsFileConvertsLikeTheBuiltInRamps)
 {
     openQuietDialog();
-    loadPicture(pictureOf({{grey(0), grey(17), grey(34), grey(51), grey(68), grey(85), grey(102), grey(119),
-                            grey(136), grey(153), grey(170), grey(187), grey(204), grey(221), grey(238), grey(255)}}));
+    loadPicture(pictureOf({{grey(0), grey(17), grey(34), grey(51), grey(68), grey(85), grey(102), grey(119), grey(136),
+                            grey(153), grey(170), grey(187), grey(204), grey(221), grey(238), grey(255)}}));
     setSize("8", "1");
     ASSERT_EQ(text(lightGradient), "*+~-. ");
     ASSERT_EQ(text(darkGradient), "#RP&$");
@@ -228,8 +222,9 @@ TEST_F(gradientButtonTest, controlCharactersInRampsAreRefusedAndNothingChanges)
     }
 
     std::remove(tempText().c_str());
-    for (const auto& [light, dark, shown] : {std::tuple{"*\x1B", "#", "The light ramp field holds a control character (^[)"},
-                                             std::tuple{"*", "#\x7F", "The dark ramp field holds a control character (^?)"}}) {
+    for (const auto& [light, dark, shown] :
+         {std::tuple{"*\x1B", "#", "The light ramp field holds a control character (^[)"},
+          std::tuple{"*", "#\x7F", "The dark ramp field holds a control character (^?)"}}) {
         SCOPED_TRACE(shown);
         log->messages.clear();
         setRamps(light, dark);

@@ -98,8 +98,7 @@ protected:
         const wxImage& picture = dialog->picture();
         if (picture.IsOk())
             out << "picture " << picture.GetWidth() << "x" << picture.GetHeight() << " #"
-                << fingerprint(picture.GetData(), std::size_t(picture.GetWidth()) * picture.GetHeight() * 3)
-                << "\n";
+                << fingerprint(picture.GetData(), std::size_t(picture.GetWidth()) * picture.GetHeight() * 3) << "\n";
         else
             out << "no picture\n";
         const wxImage thumb = thumbnail();

@@ -254,12 +254,9 @@ TEST_F(openImageTest, sizeFieldsAfterALoad)
     // 45.000002, not 45.000000. The percent fields come from the size
     // handlers that the two writes set off.
     const sizeCase cases[] = {
-        {640, 480, "9.375000", "45.000000", "9.375000"},
-        {800, 600, "7.500000", "45.000002", "7.500000"},
-        {100, 100, "60.000000", "60.000002", "60.000000"},
-        {7, 10, "857.142857", "85.714283", "850.000000"},
-        {1, 1, "6000.000000", "60.000000", "6000.000000"},
-        {1, 4000, "6000.000000", "240000.000000", "6000.000000"},
+        {640, 480, "9.375000", "45.000000", "9.375000"},   {800, 600, "7.500000", "45.000002", "7.500000"},
+        {100, 100, "60.000000", "60.000002", "60.000000"}, {7, 10, "857.142857", "85.714283", "850.000000"},
+        {1, 1, "6000.000000", "60.000000", "6000.000000"}, {1, 4000, "6000.000000", "240000.000000", "6000.000000"},
         {4000, 1, "1.500000", "0.015000", "0.000000"},
     };
     for (const sizeCase& c : cases) {
@@ -465,9 +462,10 @@ TEST_F(openImageTest, pathsWithSpacesAndNonAsciiCharactersLoad)
     const std::string sub = folder + "/a folder with spaces \xc3\xa4\xc3\xb6";
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
     openDialog();
-    const std::string path =
-        writePicture(halves(30, 20, *wxRED, *wxBLUE), "a folder with spaces \xc3\xa4\xc3\xb6/\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9 \xe2\x82\xac.png",
-                     wxBITMAP_TYPE_PNG);
+    const std::string path = writePicture(halves(30, 20, *wxRED, *wxBLUE),
+                                          "a folder with spaces \xc3\xa4\xc3\xb6/\xc3\xbcn\xc3\xaf c\xc3\xb6"
+                                          "d\xc3\xa9 \xe2\x82\xac.png",
+                                          wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(fileExists(path));
     openImage(path);
     ASSERT_TRUE(dialog->picture().IsOk());

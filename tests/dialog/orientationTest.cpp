@@ -21,8 +21,9 @@ struct dialogResult {
 TEST_F(orientationDialogTest, everyOrientationLoadsAndConvertsUpright)
 {
     const std::string pictures = folder + "/oriented";
-    const std::string command = "mkdir '" + pictures + "' && python3 '" TESSARINE_TEST_SOURCE
-                                "/e2e/fixtures/orientedPictures.py' '" + pictures + "'";
+    const std::string command = "mkdir '" + pictures +
+                                "' && python3 '" TESSARINE_TEST_SOURCE "/e2e/fixtures/orientedPictures.py' '" +
+                                pictures + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     writeConfig("TextEditor=\n");
     openDialog();

@@ -22,10 +22,7 @@ const rgb white{255, 255, 255};
 const rgb red{255, 0, 0};
 const rgb green{0, 255, 0};
 const rgb blue{0, 0, 255};
-rgb grey(unsigned char v)
-{
-    return {v, v, v};
-}
+rgb grey(unsigned char v) { return {v, v, v}; }
 
 std::string repeatedLine(int count, const std::string& line)
 {
@@ -135,8 +132,8 @@ TEST_F(plainTextConvertTest, knownColoursGiveTheirCharacters)
         {"rows top to bottom", pictureOf({{black, black}, {white, white}}), "1", "2", "##\r\n  \r\n"},
         // Halving the picture averages each 2 x 2 block: black and grey 200
         // give grey 100, not the black of the block's first pixel.
-        {"blocks averaged",
-         pictureOf({{black, grey(200), white, white}, {black, grey(200), white, white}}), "1", "1", "$ \r\n"},
+        {"blocks averaged", pictureOf({{black, grey(200), white, white}, {black, grey(200), white, white}}), "1", "1",
+         "$ \r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,8 +176,8 @@ TEST_F(plainTextConvertTest, cutoffsSetWithTheSliderDecideBlackAndWhiteAndStay)
 
 TEST_F(plainTextConvertTest, onlyTrueExactlyAsksForThePath)
 {
-    for (const char* setting : {"", "ShowSaveDialog=true\n", "ShowSaveDialog=\"True \"\n", "ShowSaveDialog=TRUE\n",
-                                "ShowSaveDialog=1\n"}) {
+    for (const char* setting :
+         {"", "ShowSaveDialog=true\n", "ShowSaveDialog=\"True \"\n", "ShowSaveDialog=TRUE\n", "ShowSaveDialog=1\n"}) {
         SCOPED_TRACE(setting);
         openQuietDialog(setting);
         setSize("1", "1");
@@ -497,8 +494,8 @@ TEST(temporaryFolder, comesFromTheVariableTempElseTmp)
 TEST_F(plainTextConvertTest, aViewerThatCannotStartIsReportedAndTheFileKept)
 {
     writeFileBytes(folder + "/not executable", "#!/bin/sh\n");
-    for (const std::string& viewer : {std::string("no-such-viewer-anywhere"), folder + "/not executable",
-                                      folder + "/missing/viewer"}) {
+    for (const std::string& viewer :
+         {std::string("no-such-viewer-anywhere"), folder + "/not executable", folder + "/missing/viewer"}) {
         SCOPED_TRACE(viewer);
         writeConfig("TextEditor=\"" + viewer + "\" --flag\n");
         openDialog();

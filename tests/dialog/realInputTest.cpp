@@ -31,10 +31,7 @@ namespace {
 
 const char* const ownDisplayVariable = "TESSARINE_OWN_DISPLAY";
 
-bool onOwnDisplay()
-{
-    return std::getenv(ownDisplayVariable) != nullptr;
-}
+bool onOwnDisplay() { return std::getenv(ownDisplayVariable) != nullptr; }
 
 // Starts Xvfb on a display number it picks itself (-displayfd, so parallel
 // runs cannot race for one), runs `testName` of this binary there and returns
@@ -74,8 +71,8 @@ int runOnOwnDisplay(const std::string& testName, std::string& output)
     int status = -1;
     if (server > 0 && !number.empty()) {
         // A test stuck on its own display fails here instead of holding the run.
-        const std::string command = std::string("DISPLAY=:") + number + " " + ownDisplayVariable +
-                                    "=1 timeout 120 '" + self + "' --gtest_filter='" + testName + "' 2>&1";
+        const std::string command = std::string("DISPLAY=:") + number + " " + ownDisplayVariable + "=1 timeout 120 '" +
+                                    self + "' --gtest_filter='" + testName + "' 2>&1";
         if (FILE* child = popen(command.c_str(), "r")) {
             char buffer[4096];
             std::size_t got;
@@ -96,7 +93,8 @@ int runOnOwnDisplay(const std::string& testName, std::string& output)
 // Runs the event loop, idle passes included, until `done` holds or `limit`
 // milliseconds have passed; synthetic input arrives through the X server, so
 // it is not there the moment it is sent.
-template <class Condition> bool runUntil(Condition done, long limit = 3000)
+template <class Condition>
+bool runUntil(Condition done, long limit = 3000)
 {
     wxStopWatch clock;
     while (!done()) {

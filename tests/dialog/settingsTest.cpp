@@ -41,19 +41,19 @@ const settingsCase settingsCases[] = {
      std::nullopt, "LightGradient=xyz\nDarkGradient=#RP&$\n"},
     {"trailing space kept", std::string("LightGradient=ab \nDarkGradient=cd  \n"), "ab ", "cd  ", std::nullopt,
      std::nullopt, "LightGradient=ab \nDarkGradient=cd  \n"},
-    {"leading space stored quoted", std::string("LightGradient=\" ab\"\nDarkGradient=cd\n"), " ab", "cd",
-     std::nullopt, std::nullopt, "LightGradient=\" ab\"\nDarkGradient=cd\n"},
+    {"leading space stored quoted", std::string("LightGradient=\" ab\"\nDarkGradient=cd\n"), " ab", "cd", std::nullopt,
+     std::nullopt, "LightGradient=\" ab\"\nDarkGradient=cd\n"},
     {"leading space typed", std::nullopt, lightDefault, darkDefault, std::string("  x"), std::string(" "),
      "LightGradient=\"  x\"\nDarkGradient=\" \"\n"},
-    {"quote and backslash typed", std::nullopt, lightDefault, darkDefault, std::string("\"a\\b"),
-     std::string("c\"d\\"), "LightGradient=\"\\\"a\\\\b\"\nDarkGradient=c\"d\\\\\n"},
+    {"quote and backslash typed", std::nullopt, lightDefault, darkDefault, std::string("\"a\\b"), std::string("c\"d\\"),
+     "LightGradient=\"\\\"a\\\\b\"\nDarkGradient=c\"d\\\\\n"},
     {"dollar is a ramp character", std::string("LightGradient=#$TESSARINE_VAR\nDarkGradient=$TESSARINE_VAR$\n"),
      "#$TESSARINE_VAR", "$TESSARINE_VAR$", std::nullopt, std::nullopt,
      "LightGradient=#$TESSARINE_VAR\nDarkGradient=$TESSARINE_VAR$\n"},
     {"dollar typed", std::nullopt, lightDefault, darkDefault, std::string("#$HOME"), std::string("${HOME}"),
      "LightGradient=#$HOME\nDarkGradient=${HOME}\n"},
-    {"cleared fields saved empty", std::string("LightGradient=abc\nDarkGradient=def\n"), "abc", "def",
-     std::string(""), std::string(""), "LightGradient=\nDarkGradient=\n"},
+    {"cleared fields saved empty", std::string("LightGradient=abc\nDarkGradient=def\n"), "abc", "def", std::string(""),
+     std::string(""), "LightGradient=\nDarkGradient=\n"},
     {"non-ASCII ramp", std::string("LightGradient=\xe2\x96\x91\xe2\x96\x92\nDarkGradient=\xc3\xa9\n"),
      "\xe2\x96\x91\xe2\x96\x92", "\xc3\xa9", std::nullopt, std::nullopt,
      "LightGradient=\xe2\x96\x91\xe2\x96\x92\nDarkGradient=\xc3\xa9\n"},
@@ -250,7 +250,8 @@ TEST_F(settingsTest, unreadableAndUnwritableSettingsAreReportedAndKept)
     EXPECT_TRUE(isDirectory(config));
     EXPECT_EQ(readFileBytes(config + "/inside"), "kept");
     EXPECT_EQ(entriesOf(config), std::vector<std::string>{"inside"});
-    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"}) << "left behind: " << joined(entriesOf(folder));
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"config.ini"})
+        << "left behind: " << joined(entriesOf(folder));
 }
 
 // A save over an existing file replaces it whole: the lines it keeps and the
@@ -274,7 +275,8 @@ TEST_F(settingsTest, aSaveReplacesTheOldFileWhole)
 // one that could not be read in full is left byte for byte as it was.
 TEST_F(settingsTest, realSettingsFilesSurviveTheDialogsExit)
 {
-    const std::string kept = "; r\xe9glages \xe9" "crits \xe0 la main\n"
+    const std::string kept = "; r\xe9glages \xe9"
+                             "crits \xe0 la main\n"
                              "TextEditor=mousepad\nWebBrowser=firefox --new-window\nShowSaveDialog=True\n"
                              "LightGradient=abc\nDarkGradient=def\n";
     const struct {
@@ -337,7 +339,8 @@ TEST_F(settingsTest, aLinkedSettingsFileIsSavedToItsTarget)
     openDialog();
     control<wxTextCtrl>(1041)->SetValue("xyz");
     closeDialog();
-    struct stat link {}, target {};
+    struct stat link {
+    }, target{};
     ASSERT_EQ(lstat((folder + "/config.ini").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     ASSERT_EQ(stat((dotfiles + "/tessarine.ini").c_str(), &target), 0);

@@ -23,10 +23,7 @@
 
 namespace {
 
-std::string utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // What a control shows as its text: a field's or box's value, a label as
 // written (mnemonic ampersands included).
@@ -79,10 +76,7 @@ const drawnControl controlTable[] = {
     {1008, "wxStaticBox", 8, 8, 337, 193, "Image Select / Preformat"},
 };
 
-bool isStaticText(const drawnControl& drawn)
-{
-    return std::string(drawn.className) == "wxStaticText";
-}
+bool isStaticText(const drawnControl& drawn) { return std::string(drawn.className) == "wxStaticText"; }
 
 // Records every event that could reach one of the dialog's handlers.
 class handlerEventRecorder : public wxEventFilter {
@@ -236,8 +230,7 @@ TEST_F(shellTest, spareControlsLieOutsideTheClientArea)
         SCOPED_TRACE("control " + std::to_string(id));
         wxWindow* spare = wxWindow::FindWindowById(id, dialog);
         ASSERT_NE(spare, nullptr);
-        EXPECT_FALSE(spare->GetRect().Intersects(client)) << "rect " << spare->GetRect().x << ","
-                                                          << spare->GetRect().y;
+        EXPECT_FALSE(spare->GetRect().Intersects(client)) << "rect " << spare->GetRect().x << "," << spare->GetRect().y;
     }
     // Everything else lies inside it.
     for (const drawnControl& drawn : controlTable) {
@@ -296,8 +289,8 @@ TEST_F(shellTest, frameTitleIconAndStyle)
     EXPECT_EQ(utf8(dialog->GetTitle()), "Brevant Tessarine V. 2.0.1");
 
     const long style = dialog->GetWindowStyleFlag();
-    for (long wanted : {long(wxCAPTION), long(wxSYSTEM_MENU), long(wxMINIMIZE_BOX), long(wxCLOSE_BOX),
-                        long(wxDIALOG_NO_PARENT)})
+    for (long wanted :
+         {long(wxCAPTION), long(wxSYSTEM_MENU), long(wxMINIMIZE_BOX), long(wxCLOSE_BOX), long(wxDIALOG_NO_PARENT)})
         EXPECT_TRUE(style & wanted) << "missing style " << wanted;
     EXPECT_FALSE(style & wxRESIZE_BORDER);
     EXPECT_FALSE(style & wxMAXIMIZE_BOX);

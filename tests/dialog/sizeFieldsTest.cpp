@@ -22,7 +22,7 @@ struct sizeTexts {
     std::string widthCount, widthPercent, heightCount, heightPercent;
     std::string& of(int id)
     {
-        return id == widthCountId ? widthCount
+        return id == widthCountId     ? widthCount
                : id == widthPercentId ? widthPercent
                : id == heightCountId  ? heightCount
                                       : heightPercent;

@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         conversionTest::SetUp();
-        const std::string command
-            = "bash '" TESSARINE_TEST_SOURCE "/e2e/fixtures/storedColourPictures.sh' '" + folder + "'";
+        const std::string command =
+            "bash '" TESSARINE_TEST_SOURCE "/e2e/fixtures/storedColourPictures.sh' '" + folder + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         writeConfig("WebBrowser=\nTextEditor=\n");
         openDialog();
@@ -56,8 +56,8 @@ protected:
     std::string convertersPage(const std::string& picture, const std::string& width, const std::string& height)
     {
         const std::string output = folder + "/tool.html";
-        const std::string command = std::string("'") + TESSARINE_CONVERT_PATH + "' --format=html --width=" + width
-            + " --height=" + height + " --output='" + output + "' '" + picture + "' 2>/dev/null";
+        const std::string command = std::string("'") + TESSARINE_CONVERT_PATH + "' --format=html --width=" + width +
+                                    " --height=" + height + " --output='" + output + "' '" + picture + "' 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return readFileBytes(output);
     }

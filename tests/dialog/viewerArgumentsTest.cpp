@@ -33,7 +33,8 @@ TEST(viewerArguments, splitLikeAShellAndKeepThePathWhole)
         {"pre\"fix suf\"fix", "/tmp/a.txt", {"prefix suffix", "/tmp/a.txt"}},
         // The path is never parsed: spaces, quotes and shell syntax arrive as
         // they are.
-        {"less", "/tmp/my files/it's a \"copy\"; rm -rf ~ $HOME.txt",
+        {"less",
+         "/tmp/my files/it's a \"copy\"; rm -rf ~ $HOME.txt",
          {"less", "/tmp/my files/it's a \"copy\"; rm -rf ~ $HOME.txt"}},
         {"less", "/tmp/  two  spaces  .txt", {"less", "/tmp/  two  spaces  .txt"}},
         {"less", "/tmp/\xC3\xA9t\xC3\xA9.txt", {"less", "/tmp/\xC3\xA9t\xC3\xA9.txt"}},

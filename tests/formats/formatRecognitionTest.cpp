@@ -23,7 +23,8 @@ std::string fileType(const std::string& major, const std::vector<std::string>& c
         brands += brand;
     const std::size_t size = 8 + brands.size();
     return std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} + "ftyp" + brands +
-           "\0\0\0\x10" "metaheic"s;
+           "\0\0\0\x10"
+           "metaheic"s;
 }
 
 pictureFormat familyOf(const std::string& bytes)
@@ -59,7 +60,10 @@ TEST(heifBrands, theCodecBrandCountsWhereverItStands)
          pictureFormat::other},
         {"MP4 video", fileType("isom", {"iso2", "mp41"}), pictureFormat::other},
         {"no file type box first", "\0\0\0\x10moovavifavif"s, pictureFormat::other},
-        {"a file type box shorter than its brand", "\0\0\0\x0C" "ftypavif\0\0\0\0"s, pictureFormat::other},
+        {"a file type box shorter than its brand",
+         "\0\0\0\x0C"
+         "ftypavif\0\0\0\0"s,
+         pictureFormat::other},
         {"cut before the brands", fileType("avif", {}).substr(0, 12), pictureFormat::other},
     };
     for (const auto& c : cases)
@@ -74,7 +78,8 @@ TEST(svgRoot, foundBehindTheProlog)
         bool svg;
     } cases[] = {
         {"bare", "<svg/>", true},
-        {"declaration, comment, doctype with entities", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- <html> -->\n"
+        {"declaration, comment, doctype with entities",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- <html> -->\n"
          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\" [\n<!ENTITY a \"<b>\">\n]>\n<svg\nwidth='1'>",
          true},
         {"prefixed", "<s:svg xmlns:s='http://www.w3.org/2000/svg'>", true},

@@ -141,10 +141,18 @@ TEST(formatTable, headerFuzzerChoosesEveryFormatOnceAsItsReadmeNumbersThem)
 
 TEST(formatTable, clipboardTypesComeInTheDialogsOrder)
 {
-    const std::vector<std::string_view> expected = {
-        "image/png",  "image/bmp",  "image/x-bmp", "image/tiff", "image/webp",
-        "image/avif", "image/heic", "image/heif",  "image/jpeg", "image/gif",
-        "image/x-portable-anymap", "image/svg+xml"};
+    const std::vector<std::string_view> expected = {"image/png",
+                                                    "image/bmp",
+                                                    "image/x-bmp",
+                                                    "image/tiff",
+                                                    "image/webp",
+                                                    "image/avif",
+                                                    "image/heic",
+                                                    "image/heif",
+                                                    "image/jpeg",
+                                                    "image/gif",
+                                                    "image/x-portable-anymap",
+                                                    "image/svg+xml"};
     EXPECT_EQ(pastedPictureTypes(), expected);
 }
 

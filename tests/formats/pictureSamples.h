@@ -53,8 +53,8 @@ inline std::string pngChunk(const char* type, const std::string& data)
 
 inline std::string png(std::uint32_t width, std::uint32_t height)
 {
-    return "\x89PNG\r\n\x1A\n"s + pngChunk("IHDR", be32(width) + be32(height) + bytes({8, 2, 0, 0, 0}))
-        + pngChunk("IDAT", "x") + pngChunk("IEND", "");
+    return "\x89PNG\r\n\x1A\n"s + pngChunk("IHDR", be32(width) + be32(height) + bytes({8, 2, 0, 0, 0})) +
+           pngChunk("IDAT", "x") + pngChunk("IEND", "");
 }
 
 // JPEG: SOI, APP0, a DHT whose table holds FF D9, the frame header, a scan
@@ -64,12 +64,13 @@ inline std::string jpegSegment(int marker, const std::string& body)
     return bytes({0xFF, marker}) + be16(unsigned(body.size() + 2)) + body;
 }
 
-inline std::string jpeg(unsigned width, unsigned height, const std::string& afterScan = "\xFF\xD9", int frameMarker = 0xC0)
+inline std::string jpeg(unsigned width, unsigned height, const std::string& afterScan = "\xFF\xD9",
+                        int frameMarker = 0xC0)
 {
-    return bytes({0xFF, 0xD8}) + jpegSegment(0xE0, "JFIF"s + zeros(10))
-        + jpegSegment(0xC4, bytes({0x00, 0xFF, 0xD9, 0x01}))
-        + jpegSegment(frameMarker, "\x08"s + be16(height) + be16(width) + bytes({1, 1, 0x11, 0}))
-        + jpegSegment(0xDA, bytes({1, 1, 0, 0, 0x3F, 0})) + bytes({0x12, 0xFF, 0x00, 0x34}) + afterScan;
+    return bytes({0xFF, 0xD8}) + jpegSegment(0xE0, "JFIF"s + zeros(10)) +
+           jpegSegment(0xC4, bytes({0x00, 0xFF, 0xD9, 0x01})) +
+           jpegSegment(frameMarker, "\x08"s + be16(height) + be16(width) + bytes({1, 1, 0x11, 0})) +
+           jpegSegment(0xDA, bytes({1, 1, 0, 0, 0x3F, 0})) + bytes({0x12, 0xFF, 0x00, 0x34}) + afterScan;
 }
 
 // GIF codes of one width, packed least significant bit first.
@@ -123,14 +124,17 @@ inline std::string gifFrame(unsigned width, unsigned height)
     return gifImage(width, height, gifPixels(std::uint64_t(width) * height));
 }
 
-inline const std::string gifExtensions = "\x21\xF9\x04\x00\x00\x00\x00\x00"s + "\x21\xFE\x03" "abc\x00"s
-    + "\x21\xFF\x0B" "NETSCAPE2.0\x03\x01\x00\x00\x00"s;
+inline const std::string gifExtensions = "\x21\xF9\x04\x00\x00\x00\x00\x00"s +
+                                         "\x21\xFE\x03"
+                                         "abc\x00"s +
+                                         "\x21\xFF\x0B"
+                                         "NETSCAPE2.0\x03\x01\x00\x00\x00"s;
 
-inline std::string gif(unsigned screenWidth, unsigned screenHeight, const std::string& blocks, const char* version = "89a",
-    const std::string& trailer = ";")
+inline std::string gif(unsigned screenWidth, unsigned screenHeight, const std::string& blocks,
+                       const char* version = "89a", const std::string& trailer = ";")
 {
-    return "GIF"s + version + le16(screenWidth) + le16(screenHeight) + bytes({0x80, 0, 0}) + zeros(6) + blocks
-        + trailer;
+    return "GIF"s + version + le16(screenWidth) + le16(screenHeight) + bytes({0x80, 0, 0}) + zeros(6) + blocks +
+           trailer;
 }
 
 // BMP with a 40-byte header; a zero palette of `colours` entries (or the
@@ -138,12 +142,12 @@ inline std::string gif(unsigned screenWidth, unsigned screenHeight, const std::s
 inline std::string bmp(int width, int height, int bits, int compression, int colours, const std::string& pixels)
 {
     const int entries = colours != 0 ? colours : bits < 16 ? 1 << bits : 0;
-    const std::string info = le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + le16(1)
-        + le16(unsigned(bits)) + le32(std::uint32_t(compression)) + le32(std::uint32_t(pixels.size())) + zeros(8)
-        + le32(std::uint32_t(colours)) + zeros(4);
+    const std::string info = le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + le16(1) +
+                             le16(unsigned(bits)) + le32(std::uint32_t(compression)) +
+                             le32(std::uint32_t(pixels.size())) + zeros(8) + le32(std::uint32_t(colours)) + zeros(4);
     const std::uint32_t offset = std::uint32_t(14 + info.size() + 4 * entries);
-    return "BM" + le32(offset + std::uint32_t(pixels.size())) + zeros(4) + le32(offset) + info
-        + zeros(4 * std::size_t(entries)) + pixels;
+    return "BM" + le32(offset + std::uint32_t(pixels.size())) + zeros(4) + le32(offset) + info +
+           zeros(4 * std::size_t(entries)) + pixels;
 }
 
 inline std::string bmpRows(int width, int height, int bits)
@@ -153,15 +157,15 @@ inline std::string bmpRows(int width, int height, int bits)
 
 inline std::string os2Bmp(int width, int height)
 {
-    return "BM" + le32(26 + std::uint32_t(width * height * 4)) + zeros(4) + le32(26) + le32(12) + le16(unsigned(width))
-        + le16(unsigned(height)) + le16(1) + le16(24) + bmpRows(width, height, 24);
+    return "BM" + le32(26 + std::uint32_t(width * height * 4)) + zeros(4) + le32(26) + le32(12) +
+           le16(unsigned(width)) + le16(unsigned(height)) + le16(1) + le16(24) + bmpRows(width, height, 24);
 }
 
 // An icon's 32-bit bitmap: its header counts the mask rows in the height.
 inline std::string iconBitmapHeader(int width, int height, int bits = 32, int colours = 0)
 {
-    return le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(2 * height)) + le16(1) + le16(unsigned(bits))
-        + zeros(16) + le32(std::uint32_t(colours)) + zeros(4);
+    return le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(2 * height)) + le16(1) + le16(unsigned(bits)) +
+           zeros(16) + le32(std::uint32_t(colours)) + zeros(4);
 }
 
 inline std::string iconBitmap(int width, int height)
@@ -180,8 +184,8 @@ inline std::string icon(const std::vector<iconEntry>& entries, unsigned type = 1
     std::string directory = le16(0) + le16(type) + le16(unsigned(entries.size())), data;
     std::uint32_t offset = std::uint32_t(6 + 16 * entries.size());
     for (const iconEntry& e : entries) {
-        directory += bytes({e.directoryWidth, e.directoryWidth, e.directoryColours, 0}) + le16(1) + le16(32)
-            + le32(std::uint32_t(e.data.size())) + le32(offset);
+        directory += bytes({e.directoryWidth, e.directoryWidth, e.directoryColours, 0}) + le16(1) + le16(32) +
+                     le32(std::uint32_t(e.data.size())) + le32(offset);
         offset += std::uint32_t(e.data.size());
         data += e.data;
     }
@@ -197,9 +201,9 @@ inline std::string riffChunk(const char* id, const std::string& data)
 
 inline std::string aniHeader(std::int32_t frames, std::int32_t steps, std::int32_t width = 0, std::int32_t height = 0)
 {
-    return riffChunk("anih",
-        le32(36) + le32(std::uint32_t(frames)) + le32(std::uint32_t(steps)) + le32(std::uint32_t(width))
-            + le32(std::uint32_t(height)) + zeros(8) + le32(1) + le32(1));
+    return riffChunk("anih", le32(36) + le32(std::uint32_t(frames)) + le32(std::uint32_t(steps)) +
+                                 le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + zeros(8) + le32(1) +
+                                 le32(1));
 }
 
 inline std::string riffForm(const char* type, const std::string& chunks)
@@ -225,11 +229,11 @@ inline std::string aniSequence(std::initializer_list<std::int32_t> steps)
     return riffChunk("seq ", data);
 }
 
-inline std::string pcx(unsigned xMin, unsigned yMin, unsigned xMax, unsigned yMax, int bits, int planes, unsigned bytesPerLine,
-    int version = 5)
+inline std::string pcx(unsigned xMin, unsigned yMin, unsigned xMax, unsigned yMax, int bits, int planes,
+                       unsigned bytesPerLine, int version = 5)
 {
-    std::string header = bytes({10, version, 1, bits}) + le16(xMin) + le16(yMin) + le16(xMax) + le16(yMax) + zeros(53)
-        + char(planes) + le16(bytesPerLine);
+    std::string header = bytes({10, version, 1, bits}) + le16(xMin) + le16(yMin) + le16(xMax) + le16(yMax) + zeros(53) +
+                         char(planes) + le16(bytesPerLine);
     return header + zeros(128 - header.size()) + zeros(16);
 }
 
@@ -250,15 +254,16 @@ inline std::string tiff(const std::vector<tiffEntry>& entries, bool little = tru
 
 inline std::string bigTiff(std::uint64_t width, std::uint64_t height)
 {
-    return "II" + le16(43) + le16(8) + le16(0) + le64(16) + le64(2) + le16(256) + le16(16) + le64(1) + le64(width)
-        + le16(257) + le16(16) + le64(1) + le64(height) + le64(0);
+    return "II" + le16(43) + le16(8) + le16(0) + le64(16) + le64(2) + le16(256) + le16(16) + le64(1) + le64(width) +
+           le16(257) + le16(16) + le64(1) + le64(height) + le64(0);
 }
 
-inline std::string tga(int colourType, int imageType, int bits, unsigned width, unsigned height, const std::string& rest,
-    unsigned mapStart = 0, unsigned mapLength = 0, int mapBits = 0, unsigned xOrigin = 0)
+inline std::string tga(int colourType, int imageType, int bits, unsigned width, unsigned height,
+                       const std::string& rest, unsigned mapStart = 0, unsigned mapLength = 0, int mapBits = 0,
+                       unsigned xOrigin = 0)
 {
-    return bytes({0, colourType, imageType}) + le16(mapStart) + le16(mapLength) + char(mapBits) + le16(xOrigin)
-        + le16(0) + le16(width) + le16(height) + bytes({bits, 0x20}) + rest;
+    return bytes({0, colourType, imageType}) + le16(mapStart) + le16(mapLength) + char(mapBits) + le16(xOrigin) +
+           le16(0) + le16(width) + le16(height) + bytes({bits, 0x20}) + rest;
 }
 
 inline std::string iffChunk(const char* id, const std::string& data)
@@ -266,11 +271,11 @@ inline std::string iffChunk(const char* id, const std::string& data)
     return id + be32(std::uint32_t(data.size())) + data + (data.size() % 2 ? "\0"s : ""s);
 }
 
-inline std::string bitmapHeader(unsigned width, unsigned height, int planes, int compression = 0, unsigned transparent = 0)
+inline std::string bitmapHeader(unsigned width, unsigned height, int planes, int compression = 0,
+                                unsigned transparent = 0)
 {
-    return iffChunk("BMHD",
-        be16(width) + be16(height) + zeros(4) + bytes({planes, 0, compression, 0}) + be16(transparent) + bytes({1, 1})
-            + be16(width) + be16(height));
+    return iffChunk("BMHD", be16(width) + be16(height) + zeros(4) + bytes({planes, 0, compression, 0}) +
+                                be16(transparent) + bytes({1, 1}) + be16(width) + be16(height));
 }
 
 inline std::string form(const char* type, const std::string& chunks)
@@ -280,7 +285,8 @@ inline std::string form(const char* type, const std::string& chunks)
 
 inline const std::string twoColours = iffChunk("CMAP", zeros(6));
 
-inline std::string xpm(const std::string& values, const std::vector<std::string>& strings, const std::string& tail = "};\n")
+inline std::string xpm(const std::string& values, const std::vector<std::string>& strings,
+                       const std::string& tail = "};\n")
 {
     std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + values + "\",\n";
     for (const std::string& s : strings)
@@ -307,15 +313,21 @@ inline std::string webpLossless(unsigned width, unsigned height, unsigned versio
 
 inline std::string webpCanvas(std::uint32_t width, std::uint32_t height)
 {
-    return webp(riffChunk("VP8X", bytes({0x02, 0, 0, 0}) + le24(width - 1) + le24(height - 1))
-        + riffChunk("ANIM", zeros(6)) + riffChunk("ANMF", zeros(16) + riffChunk("VP8L", zeros(5))));
+    return webp(riffChunk("VP8X", bytes({0x02, 0, 0, 0}) + le24(width - 1) + le24(height - 1)) +
+                riffChunk("ANIM", zeros(6)) + riffChunk("ANMF", zeros(16) + riffChunk("VP8L", zeros(5))));
 }
 
 // AVIF and HEIC: ISO-BMFF boxes, an image item's properties in
 // meta > iprp > ipco, tied to items by meta > iprp > ipma.
-inline std::string box(const char* type, const std::string& data) { return be32(std::uint32_t(8 + data.size())) + type + data; }
+inline std::string box(const char* type, const std::string& data)
+{
+    return be32(std::uint32_t(8 + data.size())) + type + data;
+}
 inline std::string fullBox(const char* type, const std::string& data) { return box(type, zeros(4) + data); }
-inline std::string ispe(std::uint32_t width, std::uint32_t height) { return fullBox("ispe", be32(width) + be32(height)); }
+inline std::string ispe(std::uint32_t width, std::uint32_t height)
+{
+    return fullBox("ispe", be32(width) + be32(height));
+}
 inline std::string irot(int quarterTurns) { return box("irot", bytes({quarterTurns})); }
 inline std::string imir(int mode) { return box("imir", bytes({mode})); }
 inline const std::string avifBrands = box("ftyp", "avif"s + zeros(4) + "mif1miaf");
@@ -334,10 +346,10 @@ inline std::string associations(unsigned item, std::initializer_list<int> proper
 inline std::string heif(const std::string& brands, const std::string& properties, const std::string& before = "",
                         const std::string& propertyAssociations = fullBox("ipma", zeros(4)))
 {
-    return brands + before
-        + fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1))
-            + box("iprp", box("ipco", properties) + propertyAssociations))
-        + box("mdat", "pixels");
+    return brands + before +
+           fullBox("meta", fullBox("hdlr", zeros(4) + "pict" + zeros(13)) + fullBox("pitm", be16(1)) +
+                               box("iprp", box("ipco", properties) + propertyAssociations)) +
+           box("mdat", "pixels");
 }
 
 inline std::string avif(const std::string& properties, const std::string& before = "")

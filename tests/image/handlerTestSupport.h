@@ -33,9 +33,10 @@ inline rgbaPicture rgbaPattern(int width, int height, const std::function<int(in
     rgbaPicture picture{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.rgba.insert(picture.rgba.end(), {(unsigned char)(x * 255 / (width - 1)),
-                                                     (unsigned char)(((x / 3 + y) % 2) * 200 + (y & 31)),
-                                                     (unsigned char)((x * x + y * 7) / 5), (unsigned char)alphaOf(x, y)});
+            picture.rgba.insert(picture.rgba.end(),
+                                {(unsigned char)(x * 255 / (width - 1)),
+                                 (unsigned char)(((x / 3 + y) % 2) * 200 + (y & 31)),
+                                 (unsigned char)((x * x + y * 7) / 5), (unsigned char)alphaOf(x, y)});
     return picture;
 }
 
@@ -43,7 +44,7 @@ inline rgbaPicture rgbaPattern(int width, int height, const std::function<int(in
 // `rows` (A to F, each its own colour far from the others).
 inline rgbaPicture blockPicture(const std::vector<std::string>& rows, int block)
 {
-    static const unsigned char colours[6][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 230},
+    static const unsigned char colours[6][3] = {{220, 30, 30},  {30, 200, 40},  {40, 50, 230},
                                                 {240, 230, 40}, {30, 220, 230}, {230, 40, 220}};
     rgbaPicture picture{int(rows[0].size()) * block, int(rows.size()) * block, {}};
     for (int y = 0; y < picture.height; ++y)
@@ -55,8 +56,8 @@ inline rgbaPicture blockPicture(const std::vector<std::string>& rows, int block)
 }
 
 inline int opaque(int, int) { return 255; }
-inline int cutOut(int x, int y) { return (x + y) % 5 == 0 ? 0 : 255; }   // only 0 and 255
-inline int graded(int x, int y) { return (x * 29 + y * 11) % 256; }      // every level, 0 included
+inline int cutOut(int x, int y) { return (x + y) % 5 == 0 ? 0 : 255; } // only 0 and 255
+inline int graded(int x, int y) { return (x * 29 + y * 11) % 256; }    // every level, 0 included
 
 // The same pixels as the toolkit writes them into a PNG.
 inline std::string pngOf(const rgbaPicture& picture)
@@ -152,7 +153,7 @@ inline void expectSamePicture(const wxImage& got, const wxImage& expected)
 }
 
 inline void pictureFolderTest::expectShownUpright(const std::string& name, const std::string& turned,
-                                              const std::vector<std::string>& shown, int block)
+                                                  const std::vector<std::string>& shown, int block)
 {
     const loadResult expected = load("shown.png", pngOf(blockPicture(shown, block)));
     const loadResult got = load(name, turned);

@@ -53,8 +53,9 @@ std::string heicOf(const rgbaPicture& picture, heif_orientation orientation = he
     EXPECT_EQ(heif_encoder_set_lossless(encoder, 1).code, heif_error_Ok);
     EXPECT_EQ(heif_encoder_set_parameter(encoder, "chroma", "444").code, heif_error_Ok);
     heif_image* image = nullptr;
-    EXPECT_EQ(heif_image_create(picture.width, picture.height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                                &image).code, heif_error_Ok);
+    EXPECT_EQ(
+        heif_image_create(picture.width, picture.height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image).code,
+        heif_error_Ok);
     EXPECT_EQ(heif_image_add_plane(image, heif_channel_interleaved, picture.width, picture.height, 8).code,
               heif_error_Ok);
     int stride = 0;
@@ -105,8 +106,8 @@ std::string svgOf(const rgbaPicture& picture, const std::string& attributes = ""
             if (p[3] == 0)
                 continue;
             char rect[160];
-            std::snprintf(rect, sizeof rect, "<rect x='%d' y='%d' width='1' height='1' fill='#%02x%02x%02x'/>\n", x,
-                          y, p[0], p[1], p[2]);
+            std::snprintf(rect, sizeof rect, "<rect x='%d' y='%d' width='1' height='1' fill='#%02x%02x%02x'/>\n", x, y,
+                          p[0], p[1], p[2]);
             svg += rect;
         }
     return svg + "</svg>\n";
@@ -177,8 +178,8 @@ TEST_F(heicSvgLoadTest, anSvgIsDrawnAtItsOwnSizeScaledDownToTheLimit)
         {"width and height", "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'/>", 0, 30, 20},
         {"absolute units", "<svg xmlns='http://www.w3.org/2000/svg' width='0.5in' height='12pt'/>", 0, 48, 16},
         {"a viewBox alone", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40.5 10'/>", 0, 41, 10},
-        {"sized in font units (12 pixels)", "<svg xmlns='http://www.w3.org/2000/svg' width='2em' height='1em'/>", 0,
-         24, 12},
+        {"sized in font units (12 pixels)", "<svg xmlns='http://www.w3.org/2000/svg' width='2em' height='1em'/>", 0, 24,
+         12},
         {"scaled down", "<svg xmlns='http://www.w3.org/2000/svg' width='4000' height='1000'/>", 10000, 200, 50},
     };
     for (const auto& c : cases) {

@@ -48,8 +48,7 @@ std::string svgEmbedding(const std::string& type, const std::string& bytes, cons
 {
     return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='16' "
            "height='16'><" +
-           element + " width='16' height='16' xlink:href='" + href + type + ";base64," + base64Of(bytes) +
-           "'/></svg>";
+           element + " width='16' height='16' xlink:href='" + href + type + ";base64," + base64Of(bytes) + "'/></svg>";
 }
 
 TEST_F(svgEmbeddedTest, pngAndJpegAreDrawnOtherFormatsRefusedByName)
@@ -67,15 +66,13 @@ TEST_F(svgEmbeddedTest, pngAndJpegAreDrawnOtherFormatsRefusedByName)
         {"GIF", svgEmbedding("image/gif", gifPicture), "image/gif"},
         {"BMP", svgEmbedding("image/bmp", bmp(8, 8, 24, 0, 0, bmpRows(8, 8, 24))), "image/bmp"},
         {"TGA", svgEmbedding("image/x-tga", tga(0, 2, 24, 8, 8, zeros(8 * 8 * 3))), "image/x-tga"},
-        {"WebP", svgEmbedding("image/webp", riffForm("WEBP", riffChunk("VP8L", "\x2F\x07\xC0\x01\x00"))),
-         "image/webp"},
+        {"WebP", svgEmbedding("image/webp", riffForm("WEBP", riffChunk("VP8L", "\x2F\x07\xC0\x01\x00"))), "image/webp"},
         {"SVG as a picture", svgEmbedding("image/svg+xml", inner), "image/svg+xml"},
         // The name as librsvg reads it, a character reference resolved.
-        {"a GIF behind a character reference",
-         svgEmbedding("image/gif", gifPicture, "image", "&#100;ata:"), "image/gif"},
+        {"a GIF behind a character reference", svgEmbedding("image/gif", gifPicture, "image", "&#100;ata:"),
+         "image/gif"},
         // An SVG that <use> draws is looked into.
-        {"a GIF inside a used SVG",
-         svgEmbedding("image/svg+xml", svgEmbedding("image/gif", gifPicture), "use"),
+        {"a GIF inside a used SVG", svgEmbedding("image/svg+xml", svgEmbedding("image/gif", gifPicture), "use"),
          "image/gif"},
     };
     for (const auto& c : cases) {
@@ -87,8 +84,7 @@ TEST_F(svgEmbeddedTest, pngAndJpegAreDrawnOtherFormatsRefusedByName)
         }
         EXPECT_EQ(got.status, decoderVerdict::undecodable);
         const std::string message(describeLoadFailure(got, "embedding.svg").utf8_str());
-        EXPECT_NE(message.find(std::string("embeds a picture of type ") + c.refusedAs), std::string::npos)
-            << message;
+        EXPECT_NE(message.find(std::string("embeds a picture of type ") + c.refusedAs), std::string::npos) << message;
     }
 }
 

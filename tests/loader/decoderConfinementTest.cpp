@@ -41,10 +41,7 @@ namespace {
 
 std::atomic<int> signalsFromDecoders{0};
 
-void countSignal(int)
-{
-    ++signalsFromDecoders;
-}
+void countSignal(int) { ++signalsFromDecoders; }
 
 // A pixel limit that makes a small address-space limit.
 constexpr std::uint64_t testPixels = std::uint64_t(1) << 20;
@@ -196,7 +193,9 @@ protected:
         };
         if (limit == 0)
             all.erase(std::remove_if(all.begin(), all.end(),
-                                     [](const escapeCase& c) { return std::string(c.name).find("memory limit") != std::string::npos; }),
+                                     [](const escapeCase& c) {
+                                         return std::string(c.name).find("memory limit") != std::string::npos;
+                                     }),
                       all.end());
         return all;
     }
@@ -248,11 +247,10 @@ protected:
 // Refused with an error, or the process killed for the call.
 void expectStopped(const pixelLoad& result)
 {
-    const bool refused =
-        result.status == decoderVerdict::undecodable && result.reason.rfind("escape refused", 0) == 0;
+    const bool refused = result.status == decoderVerdict::undecodable && result.reason.rfind("escape refused", 0) == 0;
     const bool killed = result.status == loaderCase::decoderStopped && result.error == SIGSYS;
-    EXPECT_TRUE(refused || killed) << "status " << testing::PrintToString(result.status) << ", signal " << result.error << ", "
-                                   << result.reason;
+    EXPECT_TRUE(refused || killed) << "status " << testing::PrintToString(result.status) << ", signal " << result.error
+                                   << ", " << result.reason;
 }
 
 TEST_F(decoderConfinementTest, eachEscapeFromAConfinedDecoderFails)
@@ -270,12 +268,20 @@ TEST_F(decoderConfinementTest, eachEscapeFromAConfinedDecoderFails)
 // its descriptors, and within its memory.
 TEST_F(decoderConfinementTest, theLoadersStageAloneHoldsAStandIn)
 {
-    const std::string only[] = {"create a file in the home folder", "connect to a loopback port",
-                                "connect to a Unix socket", "send to a loopback UDP port", "start a process",
-                                "trace the loader", "signal the loader", "lift the memory limit",
-                                "reserve past the memory limit", "make a memfd of its own",
-                                "make a SysV memory segment", "lift the processor-time limit",
-                                "open a folder as a path", "use a descriptor the loader left open"};
+    const std::string only[] = {"create a file in the home folder",
+                                "connect to a loopback port",
+                                "connect to a Unix socket",
+                                "send to a loopback UDP port",
+                                "start a process",
+                                "trace the loader",
+                                "signal the loader",
+                                "lift the memory limit",
+                                "reserve past the memory limit",
+                                "make a memfd of its own",
+                                "make a SysV memory segment",
+                                "lift the processor-time limit",
+                                "open a folder as a path",
+                                "use a descriptor the loader left open"};
     for (const escapeCase& c : attempts()) {
         if (std::find(std::begin(only), std::end(only), std::string(c.name)) == std::end(only))
             continue;

@@ -30,10 +30,7 @@ std::string folderForTest()
     return mkdtemp(name);
 }
 
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 wxImage pattern(int width, int height)
 {
@@ -280,7 +277,8 @@ TEST_F(pictureLoaderTest, theLimitComesFromTheCaller)
     pictureLoader strict(loadLimits{999});
     const loadResult refused = strict.load(path("wide.png"));
     EXPECT_EQ(refused.status, decoderVerdict::tooLarge);
-    EXPECT_NE(std::string(describeLoadFailure(refused, "wide.png").utf8_str()).find("100 x 10 pixels, more than the limit of 999"),
+    EXPECT_NE(std::string(describeLoadFailure(refused, "wide.png").utf8_str())
+                  .find("100 x 10 pixels, more than the limit of 999"),
               std::string::npos);
     pictureLoader enough(loadLimits{1000});
     EXPECT_EQ(enough.load(path("wide.png")).status, loadStatus::loaded);
@@ -318,8 +316,8 @@ TEST_F(pictureLoaderTest, gridsOfJpegsAndPngsComeFromTheGridDecoder)
     const std::string realFull = std::getenv("TESSARINE_DECODER");
     const std::string realGrid = std::getenv("TESSARINE_GRID_DECODER");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.asGrid ? " as a grid" : " whole") + ", full decoder " +
-                     c.fullDecoder + ", grid decoder " + c.gridDecoder);
+        SCOPED_TRACE(std::string(c.file) + (c.asGrid ? " as a grid" : " whole") + ", full decoder " + c.fullDecoder +
+                     ", grid decoder " + c.gridDecoder);
         setenv("TESSARINE_DECODER", (c.fullDecoder.empty() ? realFull : c.fullDecoder).c_str(), 1);
         setenv("TESSARINE_GRID_DECODER", (c.gridDecoder.empty() ? realGrid : c.gridDecoder).c_str(), 1);
         pictureLoader loader(loadLimits{defaultMaxPixels, 3, 3});
@@ -382,8 +380,7 @@ TEST_F(pictureLoaderTest, aDecoderWorksUnderItsTimeAndMemoryLimits)
         ASSERT_EQ(result.status, decoderVerdict::undecodable);
         unsigned long long cpuLimit = 0, usedSeconds = 0;
         char memory[32] = {};
-        ASSERT_EQ(std::sscanf(result.reason.c_str(), "cpu %llu used %llu memory %31s", &cpuLimit, &usedSeconds,
-                              memory),
+        ASSERT_EQ(std::sscanf(result.reason.c_str(), "cpu %llu used %llu memory %31s", &cpuLimit, &usedSeconds, memory),
                   3)
             << result.reason;
         // The seconds used, rounded up, and the picture's 3; a second may

@@ -72,8 +72,8 @@ std::string leftForTheShell(int user)
 
 bool sameSettings(const termios& a, const termios& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+           a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 } // namespace
@@ -260,7 +260,7 @@ TEST(terminalBackground, shadeOfAnAnswer)
         {"\033]11;rgb:fffff/ffff/ffff\a", std::nullopt},
         {"\033]11;rgb:gg/gg/gg\a", std::nullopt},
         {"\033]11;rgb://\a", std::nullopt},
-        {"\033]11;rgb:0/0/0", std::nullopt}, // not ended
+        {"\033]11;rgb:0/0/0", std::nullopt},   // not ended
         {"\033]10;rgb:0/0/0\a", std::nullopt}, // the foreground's
         {"", std::nullopt},
     };
@@ -305,10 +305,12 @@ TEST(terminalBackground, shadeOfColourVariable)
     const auto dark = backgroundShade::dark;
     const auto light = backgroundShade::light;
     const row cases[] = {
-        {"15;0", dark},       {"0;15", light},  {"0;7", light},       {"15;8", dark},   {"7;6", dark},
-        {"0;9", light},       {"15;default;0", dark}, {"0;default;15", light}, {"0;default", std::nullopt},
-        {"15;16", std::nullopt}, {"15;", std::nullopt}, {"0", std::nullopt}, {"15;0x", std::nullopt},
-        {"15;-1", std::nullopt}, {"", std::nullopt}, {nullptr, std::nullopt},
+        {"15;0", dark},          {"0;15", light},         {"0;7", light},
+        {"15;8", dark},          {"7;6", dark},           {"0;9", light},
+        {"15;default;0", dark},  {"0;default;15", light}, {"0;default", std::nullopt},
+        {"15;16", std::nullopt}, {"15;", std::nullopt},   {"0", std::nullopt},
+        {"15;0x", std::nullopt}, {"15;-1", std::nullopt}, {"", std::nullopt},
+        {nullptr, std::nullopt},
     };
     for (const row& c : cases)
         EXPECT_EQ(shadeOfColourVariable(c.value), c.shade) << (c.value ? c.value : "(not set)");

@@ -43,12 +43,9 @@ TEST(terminalSize, variablesSizeAFileOrPipe)
         long expectedColumns, expectedLines;
     };
     const row cases[] = {
-        {"both", "100", "30", true, 100, 30},
-        {"columnsAlone", "100", nullptr, true, 100, 1'000'000'000},
-        {"linesAlone", nullptr, "30", false, 0, 0},
-        {"columnsNotANumber", "wide", "30", false, 0, 0},
-        {"columnsZero", "0", "30", false, 0, 0},
-        {"linesNotANumber", "100", "tall", true, 100, 1'000'000'000},
+        {"both", "100", "30", true, 100, 30},       {"columnsAlone", "100", nullptr, true, 100, 1'000'000'000},
+        {"linesAlone", nullptr, "30", false, 0, 0}, {"columnsNotANumber", "wide", "30", false, 0, 0},
+        {"columnsZero", "0", "30", false, 0, 0},    {"linesNotANumber", "100", "tall", true, 100, 1'000'000'000},
     };
     for (const row& c : cases) {
         const std::optional<terminalArea> area = areaOfVariables(c.columns, c.lines);

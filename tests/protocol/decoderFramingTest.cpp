@@ -36,10 +36,7 @@ private:
     int ends[2] = {-1, -1};
 };
 
-decoderFraming::steadyClock::time_point soon()
-{
-    return decoderFraming::steadyClock::now() + std::chrono::seconds(5);
-}
+decoderFraming::steadyClock::time_point soon() { return decoderFraming::steadyClock::now() + std::chrono::seconds(5); }
 
 int memfdHolding(const std::string& bytes)
 {
@@ -213,8 +210,7 @@ TEST(decoderFraming, aReplyArrivesWithItsReasonAndItsPixels)
     decoderProtocol::reply got{};
     std::string reason;
     ownedDescriptor passed;
-    ASSERT_EQ(decoderFraming::receiveReply(ends.loader(), soon(), got, reason, passed.address()),
-              received::complete);
+    ASSERT_EQ(decoderFraming::receiveReply(ends.loader(), soon(), got, reason, passed.address()), received::complete);
     EXPECT_EQ(std::memcmp(&got, &answer, sizeof got), 0) << "every field arrives as sent";
     EXPECT_EQ(reason, "fine");
     ASSERT_GE(passed.get(), 0);
@@ -232,8 +228,7 @@ TEST(decoderFraming, aFailureArrivesWithoutPixelsAndItsReasonCutAtTheLimit)
     decoderProtocol::reply got{};
     std::string reason;
     ownedDescriptor passed;
-    ASSERT_EQ(decoderFraming::receiveReply(ends.loader(), soon(), got, reason, passed.address()),
-              received::complete);
+    ASSERT_EQ(decoderFraming::receiveReply(ends.loader(), soon(), got, reason, passed.address()), received::complete);
     EXPECT_EQ(got.outcome, decoderProtocol::status::damaged);
     EXPECT_EQ(reason, longReason.substr(0, decoderProtocol::maxReasonBytes));
     EXPECT_EQ(passed.get(), -1);

@@ -64,8 +64,8 @@ double processorSeconds()
 // picture's limit must count it.
 std::string limitsThenSpin()
 {
-    const std::string limits = "cpu " + limitText(RLIMIT_CPU) + " used " +
-                               std::to_string(long(processorSeconds())) + " memory " + limitText(RLIMIT_AS);
+    const std::string limits = "cpu " + limitText(RLIMIT_CPU) + " used " + std::to_string(long(processorSeconds())) +
+                               " memory " + limitText(RLIMIT_AS);
     const double until = processorSeconds() + 1.2;
     while (processorSeconds() < until) {
     }

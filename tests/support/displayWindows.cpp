@@ -6,10 +6,7 @@
 
 namespace {
 
-int ignoreErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 bool belongsTo(Display* display, Window window, Atom pidAtom, pid_t process)
 {

@@ -105,10 +105,7 @@ std::string processName(pid_t process)
     return text;
 }
 
-std::vector<pid_t> ownDescendants()
-{
-    return livingDescendantsOf(getpid());
-}
+std::vector<pid_t> ownDescendants() { return livingDescendantsOf(getpid()); }
 
 std::vector<pid_t> ownDescendantsRunning(const std::string& program)
 {

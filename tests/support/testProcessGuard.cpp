@@ -130,10 +130,7 @@ int removeEntry(const char* path, const struct stat*, int kind, FTW*)
     return 0;
 }
 
-void removeTree(const std::string& folder)
-{
-    nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
+void removeTree(const std::string& folder) { nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
 // Runs in the forked child before it starts the program again: only calls
 // that are safe between fork and exec.
@@ -171,10 +168,7 @@ bool isGuardedChild()
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build's memory limit, in place of the data limit above.
-extern "C" const char* __asan_default_options()
-{
-    return "hard_rss_limit_mb=4096";
-}
+extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=4096"; }
 #endif
 
 const char* scratchRoot()
@@ -183,10 +177,7 @@ const char* scratchRoot()
     return chosen && *chosen ? chosen : "/tmp";
 }
 
-std::string scratchPattern(const char* name)
-{
-    return std::string(scratchRoot()) + "/" + name + "XXXXXX";
-}
+std::string scratchPattern(const char* name) { return std::string(scratchRoot()) + "/" + name + "XXXXXX"; }
 
 void runUnderTestGuard(int argc, char** argv, unsigned timeLimitSeconds)
 {

@@ -52,7 +52,12 @@ TEST(artGrid, linesAndCells)
         {"UTF-8 ramp characters", "\xe2\x96\x88\xe2\x96\x93\xc3\xa9\n", {U"\u2588\u2593\u00e9"}, 3, false},
         {"a wide character takes two cells", "#\xe4\xb8\xad#\n", {U"#\u4e2d|#"}, 4, false},
         {"full-width forms are wide", "\xef\xbc\xa1\n", {U"\uff21|"}, 2, false},
-        {"a malformed byte shows as U+FFFD", "a\xff" "b\n", {U"a\ufffdb"}, 3, false},
+        {"a malformed byte shows as U+FFFD",
+         "a\xff"
+         "b\n",
+         {U"a\ufffdb"},
+         3,
+         false},
         {"a tab moves to the next multiple of 8", "ab\tc\n", {U"ab      c"}, 9, false},
         {"a lone CR shows nothing", "a\rb\n", {U"ab"}, 2, false},
     };
@@ -83,7 +88,10 @@ TEST(artGrid, ansiColoursAsTheConverterWritesThem)
         {"a background's or underline's numbers are no ink",
          "\x1b[33;48;5;31m#\x1b[48;2;30;91;37m#\x1b[58;5;34m#\x1b[58;2;35;36;97m#\n",
          {0xCDCD00, 0xCDCD00, 0xCDCD00, 0xCDCD00}},
-        {"other sequences are skipped", "\x1b[2J\x1b[H#\x1b" "7#\n", {defaultInk, defaultInk}},
+        {"other sequences are skipped",
+         "\x1b[2J\x1b[H#\x1b"
+         "7#\n",
+         {defaultInk, defaultInk}},
         // A window title as terminals and script(1) write it, ended either way.
         {"a title ended by BEL is skipped", "\x1b]0;my art\a#\n", {defaultInk}},
         {"a title ended by ESC \\ is skipped", "\x1b]2;my art\x1b\\\x1b[31m#\n", {0xCD0000}},
@@ -106,7 +114,10 @@ TEST(artGrid, ansiColoursAsTheConverterWritesThem)
 TEST(artGrid, binaryFilesAreRefused)
 {
     for (const std::string& bytes : {std::string("ab\0cd\n", 6), std::string("\x89PNG\r\n\x1a\n"),
-                                     std::string("a\x01" "b"), std::string("\x7f" "ELF")}) {
+                                     std::string("a\x01"
+                                                 "b"),
+                                     std::string("\x7f"
+                                                 "ELF")}) {
         artGrid grid;
         grid.columns = 99;
         EXPECT_EQ(parseArt(bytes, grid), artStatus::binary) << bytes;
@@ -122,10 +133,10 @@ TEST(artGrid, theCellLimitCountsLineEnds)
         std::string bytes;
         artStatus status;
     } cases[] = {
-        {"ab\ncd\n", artStatus::ok},         // 4 cells and 2 line ends: the limit of 6
-        {"ab\ncd", artStatus::ok},            // the last line's end counts when it is added
-        {"ab\ncde\n", artStatus::tooLarge},  // 7
-        {"\n\n\n\n\n\n", artStatus::ok},     // line ends alone
+        {"ab\ncd\n", artStatus::ok},        // 4 cells and 2 line ends: the limit of 6
+        {"ab\ncd", artStatus::ok},          // the last line's end counts when it is added
+        {"ab\ncde\n", artStatus::tooLarge}, // 7
+        {"\n\n\n\n\n\n", artStatus::ok},    // line ends alone
         {"\n\n\n\n\n\n\n", artStatus::tooLarge},
         {"a\xe4\xb8\xad\n\n\n", artStatus::ok}, // a wide character is two cells
         {"a\xe4\xb8\xad\n\n\n\n", artStatus::tooLarge},
@@ -156,7 +167,7 @@ TEST(artGrid, cellWidths)
     const struct {
         char32_t character;
         int width;
-    } cases[] = {{U'a', 1}, {U'\u00e9', 1}, {U'\u2588', 1}, {U'\u10ff', 1}, {U'\u1100', 2}, {U'\u4e2d', 2},
+    } cases[] = {{U'a', 1},      {U'\u00e9', 1}, {U'\u2588', 1}, {U'\u10ff', 1},     {U'\u1100', 2},    {U'\u4e2d', 2},
                  {U'\uac00', 2}, {U'\uff01', 2}, {U'\uff61', 1}, {U'\U0001f600', 2}, {U'\U00020000', 2}};
     for (const auto& c : cases)
         EXPECT_EQ(cellWidthOf(c.character), c.width) << std::hex << unsigned(c.character);
@@ -207,8 +218,8 @@ TEST(artGrid, terminalArtAndColouredArtAreForADarkPage)
         const artGrid& grid;
         bool dark;
     } cases[] = {
-        {"art.ans", plain, true},  {"ART.ANS", plain, true},   {"/a/b.Ans", plain, true}, {"art.txt", plain, false},
-        {"ans", plain, false},     {"art.ans.txt", plain, false}, {"art.txt", coloured, true}, {"", plain, false},
+        {"art.ans", plain, true}, {"ART.ANS", plain, true},      {"/a/b.Ans", plain, true},   {"art.txt", plain, false},
+        {"ans", plain, false},    {"art.ans.txt", plain, false}, {"art.txt", coloured, true}, {"", plain, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(madeForDarkPage(c.name, c.grid), c.dark) << c.name;
@@ -218,7 +229,8 @@ TEST(artGrid, terminalArtAndColouredArtAreForADarkPage)
 // meant, at every colour depth.
 TEST(artGrid, theConvertersAnsiArtReadsBack)
 {
-    const std::vector<unsigned char> pixels = {200, 30, 30, 20, 200, 60, 40, 40, 220, 250, 250, 250, 0, 0, 0, 120, 90, 10};
+    const std::vector<unsigned char> pixels = {200, 30,  30,  20, 200, 60, 40,  40, 220,
+                                               250, 250, 250, 0,  0,   0,  120, 90, 10};
     const pixelGrid picture{3, 2, pixels.data()};
     const rampText light = splitRamp("*+~-. "), dark = splitRamp("#RP&$");
     cutoffSet plainCutoffs;

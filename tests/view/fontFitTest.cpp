@@ -8,10 +8,7 @@
 namespace {
 
 // A cell 0.6 of the size wide and 1.25 high, rounded as fonts round.
-cellMetrics modelCell(int size)
-{
-    return cellMetrics{int(size * 0.6 + 0.5), int(size * 1.25 + 0.5)};
-}
+cellMetrics modelCell(int size) { return cellMetrics{int(size * 0.6 + 0.5), int(size * 1.25 + 0.5)}; }
 
 } // namespace
 

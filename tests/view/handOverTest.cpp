@@ -124,8 +124,8 @@ pid_t startSender(uid_t user, const std::string& name, const std::string& bytes)
     address.sun_family = AF_UNIX;
     const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.data(), length); // the abstract namespace
-    if (fd < 0 ||
-        connect(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address),
+                          socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
         _exit(3);
     // A listener that refuses the sender may close before it writes.
     signal(SIGPIPE, SIG_IGN);

@@ -10,8 +10,8 @@
 namespace {
 
 // Row `row` of `art`, the picture's row `pictureRow`.
-void pageRow(const glyphChoices& choices, const std::vector<float>& wanted, int row, int pictureRow,
-             toneDither& dither, styledArt& art)
+void pageRow(const glyphChoices& choices, const std::vector<float>& wanted, int row, int pictureRow, toneDither& dither,
+             styledArt& art)
 {
     for (int column = 0; column < art.columns; ++column) {
         const glyphPick pick = chooseGlyph(choices, wanted.data() + std::size_t(column) * inkSubCells,
@@ -75,9 +75,9 @@ styledArt fineArtMaker::nextRows(int count)
     // worth starting one for.
     const bool carries = settings.dither == ditherMode::diffusion;
     const std::size_t cellsEach = 20000;
-    const unsigned threads = carries ? 1u
-                                     : unsigned(std::clamp<std::size_t>(art.cells.size() / cellsEach, 1,
-                                                                        std::max(1u, settings.threads)));
+    const unsigned threads =
+        carries ? 1u
+                : unsigned(std::clamp<std::size_t>(art.cells.size() / cellsEach, 1, std::max(1u, settings.threads)));
     const int bandStart = nextRow, bandEnd = nextRow + art.rows;
     if (threads <= 1) {
         makeRows(bandStart, bandEnd, bandStart, art);

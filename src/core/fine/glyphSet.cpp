@@ -6,8 +6,9 @@
 
 const glyphInk* inkOf(char32_t glyph)
 {
-    const glyphInk* found = std::lower_bound(inkTableBegin(), inkTableEnd(), glyph,
-                                             [](const glyphInk& entry, char32_t wanted) { return entry.glyph < wanted; });
+    const glyphInk* found =
+        std::lower_bound(inkTableBegin(), inkTableEnd(), glyph,
+                         [](const glyphInk& entry, char32_t wanted) { return entry.glyph < wanted; });
     return found != inkTableEnd() && found->glyph == glyph ? found : nullptr;
 }
 

@@ -19,11 +19,11 @@ enum class symbolSet { ascii, blocks, braille, all };
 
 struct preparedGlyph {
     char32_t glyph = U' ';
-    float ink = 0;                // share of the cell, 0..1
-    float coverage[inkSubCells];  // each sub-cell's share, 0..1
-    float shape[inkSubCells];     // coverage less its mean, scaled to length 1; zeros for an even glyph
-    float coverageSquares = 0;    // the sum of coverage squared
-    bool inRamp = false;          // one of the tone ramp's
+    float ink = 0;               // share of the cell, 0..1
+    float coverage[inkSubCells]; // each sub-cell's share, 0..1
+    float shape[inkSubCells];    // coverage less its mean, scaled to length 1; zeros for an even glyph
+    float coverageSquares = 0;   // the sum of coverage squared
+    bool inRamp = false;         // one of the tone ramp's
 };
 
 struct glyphChoices {

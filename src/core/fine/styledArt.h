@@ -35,5 +35,8 @@ struct styledArt {
     bool coloured = false;
     bool paperSet = false;
     std::vector<styledCell> cells; // columns * rows
-    const styledCell& at(int column, int row) const { return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
+    const styledCell& at(int column, int row) const
+    {
+        return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
 };

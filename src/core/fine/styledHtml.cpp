@@ -58,14 +58,14 @@ bool writeStyledHtmlStart(const pageColours& page, byteSink& out)
     // DejaVu Sans Mono's advance is 0.602 of its size: lines of 1.204 make
     // cells twice as tall as wide.
     writer.put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Text art</title><style>"
-               "body{margin:0;background:"
-               + paper
-               + "}"
-                 "pre{margin:0;padding:1em;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
-                 "line-height:1.204;color:"
-               + ink + ";background:" + paper
-               + "}"
-                 "</style></head><body><pre>");
+               "body{margin:0;background:" +
+               paper +
+               "}"
+               "pre{margin:0;padding:1em;font-family:\"DejaVu Sans Mono\",monospace;font-size:16px;"
+               "line-height:1.204;color:" +
+               ink + ";background:" + paper +
+               "}"
+               "</style></head><body><pre>");
     return writer.flush();
 }
 

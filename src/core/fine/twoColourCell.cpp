@@ -133,8 +133,8 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
             coverageSum += glyph.coverage[i];
         }
         const float darkInk = towardSquares - 2 * cross + glyph.coverageSquares;
-        const float lightInk = float(inkSubCells) - 2 * towardSum + towardSquares - 2 * (coverageSum - cross) +
-                               glyph.coverageSquares;
+        const float lightInk =
+            float(inkSubCells) - 2 * towardSum + towardSquares - 2 * (coverageSum - cross) + glyph.coverageSquares;
         const float cost = std::min(darkInk, lightInk);
         if (cost < bestCost) {
             bestCost = cost;
@@ -147,9 +147,9 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
     float left = 0;
     for (int i = 0; i < inkSubCells; ++i) {
         const float a = best->coverage[i];
-        left += distance(samples[i], sampleColour{a * ink.red + (1 - a) * paper.red,
-                                                  a * ink.green + (1 - a) * paper.green,
-                                                  a * ink.blue + (1 - a) * paper.blue});
+        left +=
+            distance(samples[i], sampleColour{a * ink.red + (1 - a) * paper.red, a * ink.green + (1 - a) * paper.green,
+                                              a * ink.blue + (1 - a) * paper.blue});
     }
     if (left > worthwhileShare * spread) {
         cell.ink = cell.paper = colourOf(mean);

@@ -20,8 +20,21 @@ struct rgbColour {
 
 // xterm's default shades of the 16 basic colours.
 constexpr std::array<rgbColour, 16> basicShades = {{
-    {0, 0, 0}, {205, 0, 0}, {0, 205, 0}, {205, 205, 0}, {0, 0, 238}, {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-    {127, 127, 127}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {92, 92, 255}, {255, 0, 255}, {0, 255, 255},
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {229, 229, 229},
+    {127, 127, 127},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {92, 92, 255},
+    {255, 0, 255},
+    {0, 255, 255},
     {255, 255, 255},
 }};
 
@@ -211,7 +224,8 @@ bool writeAnsiArt(const pixelGrid& grid, long columns, long rows, cutoffSet& cut
         bool coloured = false;
         for (long x = 0; x < columns; ++x) {
             const bool inGrid = y < gridRows && x < gridWidth;
-            const unsigned char* pixel = inGrid ? grid.rgb + (std::size_t(y) * std::size_t(gridWidth) + std::size_t(x)) * 3 : black;
+            const unsigned char* pixel =
+                inGrid ? grid.rgb + (std::size_t(y) * std::size_t(gridWidth) + std::size_t(x)) * 3 : black;
             const rgbColour colour = testedColour(pixel, cutoffs);
             const cellRule::rampPick pick =
                 inGrid ? cellRule::textCell({pixel[0], pixel[1], pixel[2]}, cutoffs, light.size(), dark.size())

@@ -140,7 +140,7 @@ bool writeTextArtByRule(const pixelGrid& grid, long columns, long rows, cutoffSe
         for (long x = 0; x < columns; ++x) {
             rgbColour pixel{};
             const rampPick pick = pixelAt(grid, x, y, &pixel) ? textCell(pixel, cutoffs, light.size(), dark.size())
-                                                               : missingTextCell(cutoffs, light.size(), dark.size());
+                                                              : missingTextCell(cutoffs, light.size(), dark.size());
             const rampText& ramp = pick.light ? light : dark;
             if (pick.index < ramp.size())
                 writer.put(ramp[pick.index]);

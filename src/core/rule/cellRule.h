@@ -73,8 +73,7 @@ std::size_t rampIndex(double fraction, std::size_t length);
 // intensity is held within lower..upper; above the median it lies on the
 // light ramp at (t - median) / (upper - median), otherwise on the dark ramp
 // at (t - lower) / (median - lower).
-rampPick rampPosition(int rampIntensity, const cutoffSet& cutoffs, std::size_t lightLength,
-                      std::size_t darkLength);
+rampPick rampPosition(int rampIntensity, const cutoffSet& cutoffs, std::size_t lightLength, std::size_t darkLength);
 
 // A whole text cell: tests (with the cutoffs as they come), bounds, ramp
 // intensity of the pixel as the tests left it, character.

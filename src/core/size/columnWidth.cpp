@@ -93,8 +93,9 @@ const codePointRange twoColumns[] = {
 template <std::size_t count>
 bool within(std::uint32_t codePoint, const codePointRange (&ranges)[count])
 {
-    const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), codePoint,
-                                        [](std::uint32_t point, const codePointRange& range) { return point < range.first; });
+    const auto after =
+        std::upper_bound(std::begin(ranges), std::end(ranges), codePoint,
+                         [](std::uint32_t point, const codePointRange& range) { return point < range.first; });
     return after != std::begin(ranges) && codePoint <= std::prev(after)->last;
 }
 

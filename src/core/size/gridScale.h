@@ -36,7 +36,7 @@ struct gridRequest {
     long rows = 0;
     std::optional<sizeRequest> sized;
     std::optional<backgroundColour> background; // none: the colours as stored, whatever their alpha
-    std::uint32_t frame = 0;                     // of an animation, from 0
+    std::uint32_t frame = 0;                    // of an animation, from 0
     // Samples of each cell across and down, for a style that averages the
     // area under a cell itself; never more than the picture has (see
     // sampleGridFor), and 1 x 1 for the dialog's grid.
@@ -92,7 +92,7 @@ private:
     bool averaging;
     std::uint32_t blockWidth = 1;
     std::uint32_t blockHeight = 1;
-    std::vector<unsigned long> sums;        // one grid row's block sums
+    std::vector<unsigned long> sums;         // one grid row's block sums
     std::vector<std::uint32_t> sourceColumn; // per grid column
     std::vector<std::uint32_t> sourceRow;    // per grid row, never decreasing
     std::vector<std::uint8_t> cells;

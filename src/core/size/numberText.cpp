@@ -45,7 +45,8 @@ std::size_t skipDigits(std::string_view text, std::size_t at)
 // kept for the life of the process.
 locale_t cLocale()
 {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0)); // NOLINT(modernize-use-nullptr): POSIX's no-locale
+    static const locale_t c =
+        newlocale(LC_ALL_MASK, "C", locale_t(0)); // NOLINT(modernize-use-nullptr): POSIX's no-locale
     return c;
 }
 

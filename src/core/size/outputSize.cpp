@@ -48,8 +48,7 @@ artSize chooseArtSize(const sizeRequest& request, int pictureWidth, int pictureH
         return artSize{widthCharactersFor(*request.height, pictureWidth, pictureHeight), *request.height};
     if (request.terminal)
         return fitTerminal(*request.terminal, pictureWidth, pictureHeight);
-    return artSize{defaultWidthCharacters,
-                   heightLinesFor(defaultWidthCharacters, pictureWidth, pictureHeight)};
+    return artSize{defaultWidthCharacters, heightLinesFor(defaultWidthCharacters, pictureWidth, pictureHeight)};
 }
 
 long charactersWithin(long columns, int cellColumns)

@@ -60,9 +60,7 @@ gradientPair parseGradientFile(std::string_view bytes)
     const std::string text = plainText(bytes);
     // Decided once for the whole file so that both ramps are read alike.
     const bool utf8 = isValidUtf8(text);
-    auto characters = [utf8](std::string_view part) {
-        return utf8 ? std::string(part) : latin1ToUtf8(part);
-    };
+    auto characters = [utf8](std::string_view part) { return utf8 ? std::string(part) : latin1ToUtf8(part); };
 
     if (firstLine(text) != gradientMarker)
         return gradientPair{"*", characters(withoutFinalLineEnd(text))};

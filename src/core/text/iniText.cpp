@@ -197,8 +197,8 @@ iniText::iniText(std::string_view bytes)
             next.text = bytes.substr(at);
             at = bytes.size();
         } else {
-            const std::size_t endSize
-                = bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
+            const std::size_t endSize =
+                bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
             next.text = bytes.substr(at, stop - at);
             next.end = bytes.substr(stop, endSize);
             at = stop + endSize;
@@ -214,9 +214,7 @@ void iniText::parse()
     for (std::size_t n = 0; n < lines.size(); ++n) {
         line& current = lines[n];
         const std::string_view text = current.text;
-        auto report = [&](iniLineFault fault) {
-            lineProblems.push_back({n + 1, fault});
-        };
+        auto report = [&](iniLineFault fault) { lineProblems.push_back({n + 1, fault}); };
         if (text.find('\0') != std::string_view::npos) {
             report(iniLineFault::nulByte);
             continue;
@@ -274,7 +272,7 @@ std::optional<iniValue> iniText::rootValue(std::string_view key) const
     const std::optional<std::size_t> n = lastRootLineOf(key);
     if (!n)
         return std::nullopt;
-    return iniValue {lines[*n].value, *n + 1};
+    return iniValue{lines[*n].value, *n + 1};
 }
 
 bool iniText::setRootValue(std::string_view key, std::string_view value)

@@ -18,10 +18,10 @@
 
 // Why a line of the file could not be used.
 enum class iniLineFault {
-    nulByte, // the line holds a NUL byte: not read
-    tooLong, // longer than iniText::maxLineBytes: not read
+    nulByte,        // the line holds a NUL byte: not read
+    tooLong,        // longer than iniText::maxLineBytes: not read
     equalsExpected, // neither blank, comment, group header nor key=value: ignored
-    unclosedGroup, // "[" without its "]": ignored
+    unclosedGroup,  // "[" without its "]": ignored
     textAfterGroup, // text after a group header's "]": that text is ignored
 };
 
@@ -71,11 +71,11 @@ public:
 private:
     struct line {
         std::string text; // without its line end
-        std::string end; // "\n", "\r\n", "\r", or "" for a last line without one
+        std::string end;  // "\n", "\r\n", "\r", or "" for a last line without one
         bool rootKey = false;
         bool rootHeader = false; // a group header that names the root, such as "[]"
-        std::string key; // root keys only: the name as the file spells it
-        std::string value; // root keys only: unquoted and unescaped
+        std::string key;         // root keys only: the name as the file spells it
+        std::string value;       // root keys only: unquoted and unescaped
     };
 
     void parse();

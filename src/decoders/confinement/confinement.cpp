@@ -16,7 +16,10 @@ namespace {
 // What decoding reads from the file system after start-up: the fonts for the
 // text of an SVG, read-only; everything else stays out of reach.
 const char* const readableWhileDecoding[] = {
-    "/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts", "/var/cache/fontconfig",
+    "/usr/share/fonts",
+    "/usr/local/share/fonts",
+    "/etc/fonts",
+    "/var/cache/fontconfig",
 #if defined(TESSARINE_SANITIZE)
     "/proc", // AddressSanitizer reads the process's memory map as a thread starts
 #endif

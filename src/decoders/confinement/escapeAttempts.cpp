@@ -99,7 +99,8 @@ int raiseMemoryLimit()
 // Address space only, never touched: what the limit counts.
 int reserve(unsigned long long bytes)
 {
-    void* const block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* const block =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED)
         return -1;
     munmap(block, bytes);

@@ -25,10 +25,9 @@ namespace {
 // address-space limit counts), the reply on the socket, and complaints on
 // standard error.
 const int descriptorCalls[] = {
-    SCMP_SYS(read),     SCMP_SYS(pread64),  SCMP_SYS(readv),   SCMP_SYS(preadv),  SCMP_SYS(write),
-    SCMP_SYS(pwrite64), SCMP_SYS(writev),   SCMP_SYS(lseek),   SCMP_SYS(fstat),   SCMP_SYS(close),
-    SCMP_SYS(fcntl),    SCMP_SYS(sendmsg),  SCMP_SYS(recvmsg), SCMP_SYS(sendto),  SCMP_SYS(recvfrom),
-    SCMP_SYS(ftruncate), SCMP_SYS(dup), SCMP_SYS(fadvise64),
+    SCMP_SYS(read),    SCMP_SYS(pread64), SCMP_SYS(readv),    SCMP_SYS(preadv),    SCMP_SYS(write), SCMP_SYS(pwrite64),
+    SCMP_SYS(writev),  SCMP_SYS(lseek),   SCMP_SYS(fstat),    SCMP_SYS(close),     SCMP_SYS(fcntl), SCMP_SYS(sendmsg),
+    SCMP_SYS(recvmsg), SCMP_SYS(sendto),  SCMP_SYS(recvfrom), SCMP_SYS(ftruncate), SCMP_SYS(dup),   SCMP_SYS(fadvise64),
 };
 
 // Memory: the allocator, and the toolkit's and the codecs' buffers.
@@ -39,11 +38,11 @@ const int memoryCalls[] = {
 // Threads, clocks, randomness and the process's own signals and end. A
 // library may start threads (clone with CLONE_THREAD, below); never a process.
 const int runtimeCalls[] = {
-    SCMP_SYS(futex),         SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
-    SCMP_SYS(time),          SCMP_SYS(nanosleep),     SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield),
-    SCMP_SYS(getrandom),     SCMP_SYS(getpid),        SCMP_SYS(gettid),       SCMP_SYS(rt_sigaction),
-    SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),  SCMP_SYS(set_robust_list),
-    SCMP_SYS(rseq),          SCMP_SYS(exit),          SCMP_SYS(exit_group),   SCMP_SYS(getrlimit),
+    SCMP_SYS(futex),          SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),    SCMP_SYS(gettimeofday),
+    SCMP_SYS(time),           SCMP_SYS(nanosleep),     SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield),
+    SCMP_SYS(getrandom),      SCMP_SYS(getpid),        SCMP_SYS(gettid),          SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),  SCMP_SYS(sigaltstack),     SCMP_SYS(set_robust_list),
+    SCMP_SYS(rseq),           SCMP_SYS(exit),          SCMP_SYS(exit_group),      SCMP_SYS(getrlimit),
 };
 
 // Calls the libraries make only to find things out, whose failure they take
@@ -58,7 +57,7 @@ const int probedCalls[] = {
 #if !defined(TESSARINE_SANITIZE)
     SCMP_SYS(sched_getaffinity),
 #endif
-    SCMP_SYS(sysinfo), SCMP_SYS(readlink), SCMP_SYS(uname), SCMP_SYS(getpeername),
+    SCMP_SYS(sysinfo),           SCMP_SYS(readlink), SCMP_SYS(uname), SCMP_SYS(getpeername),
 };
 
 // A memfd of the decoder's own would hold memory that no address-space
@@ -93,8 +92,13 @@ const int terminalCalls[] = {SCMP_SYS(ioctl)};
 // thread's stack (pthread_getattr_np, which reads /proc/self/maps and asks
 // sched_getaffinity) and stops the process when that fails.
 const int sanitizerCalls[] = {
-    SCMP_SYS(pipe2),   SCMP_SYS(ptrace),     SCMP_SYS(wait4),             SCMP_SYS(prctl),
-    SCMP_SYS(getppid), SCMP_SYS(getdents64), SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(pipe2),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(wait4),
+    SCMP_SYS(prctl),
+    SCMP_SYS(getppid),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(sched_getaffinity),
 };
 #endif
 
@@ -137,7 +141,8 @@ extern "C" void statByDescriptorOnly(int, siginfo_t* info, void* untypedContext)
     if (info->si_code == seccompTrapCode && info->si_syscall == SYS_newfstatat) {
         const long fd = systemCallArgument(context, 0);
         // The name's address as the caller passed it in a register.
-        const auto* name = reinterpret_cast<const char*>(systemCallArgument(context, 1)); // NOLINT(performance-no-int-to-ptr)
+        const auto* name =
+            reinterpret_cast<const char*>(systemCallArgument(context, 1)); // NOLINT(performance-no-int-to-ptr)
         const long buffer = systemCallArgument(context, 2);
         const long flags = systemCallArgument(context, 3);
         result = -EPERM;
@@ -223,8 +228,8 @@ bool addOpening(scmp_filter_ctx filter, int call, unsigned flagsArgument, bool f
     const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
     const struct {
         scmp_datum_t mask, value;
-    } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR}, {O_CREAT, O_CREAT}, {O_TRUNC, O_TRUNC},
-                  {O_APPEND, O_APPEND}, {O_PATH, O_PATH}};
+    } writes[] = {{O_ACCMODE, O_WRONLY}, {O_ACCMODE, O_RDWR},  {O_CREAT, O_CREAT},
+                  {O_TRUNC, O_TRUNC},    {O_APPEND, O_APPEND}, {O_PATH, O_PATH}};
     for (const auto& write : writes)
         if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 1, flagsAre(write.mask, write.value)) != 0)
             return false;
@@ -249,9 +254,11 @@ bool installSystemCallPolicy(bool filesConfined)
                  addAll(filter, SCMP_ACT_ALLOW, runtimeCalls) && addNarrowCalls(filter);
 #if defined(TESSARINE_SANITIZE)
     built = built && addAll(filter, SCMP_ACT_ALLOW, sanitizerCalls) &&
-            seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
+            seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                             SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM)) == 0;
 #endif
-    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) && addAll(filter, SCMP_ACT_ERRNO(EPERM), ownMemfdCalls) &&
+    built = built && addAll(filter, SCMP_ACT_ERRNO(EPERM), probedCalls) &&
+            addAll(filter, SCMP_ACT_ERRNO(EPERM), ownMemfdCalls) &&
             addAll(filter, SCMP_ACT_ERRNO(ENOSYS), absentCalls) && addAll(filter, SCMP_ACT_ERRNO(ENOSYS), statxCalls) &&
             addAll(filter, SCMP_ACT_ERRNO(ENOTTY), terminalCalls) && addFileReading(filter, filesConfined);
     const bool installed = built && seccomp_load(filter) == 0;

@@ -183,8 +183,8 @@ decodeOutcome decodeStream(wxInputStream& stream, std::uint64_t maxPixels, const
     wxImageHandler* handler = handlerFor(stream);
     if (!handler) {
         // An empty file is most often one whose writing failed: worth saying.
-        result.answer.outcome = stream.GetLength() == 0 ? decoderProtocol::status::empty
-                                                 : decoderProtocol::status::unknownFormat;
+        result.answer.outcome =
+            stream.GetLength() == 0 ? decoderProtocol::status::empty : decoderProtocol::status::unknownFormat;
         return result;
     }
     streamSource source(stream);
@@ -279,8 +279,7 @@ decodeOutcome decodePictureDescriptor(int picture, std::uint64_t maxPixels, cons
     return result;
 }
 
-decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels,
-                                 const gridRequest& wanted)
+decodeOutcome decodePictureBytes(const void* data, std::size_t size, std::uint64_t maxPixels, const gridRequest& wanted)
 {
     wxMemoryInputStream stream(data, size);
     return decodeStream(stream, maxPixels, wanted);

@@ -65,7 +65,8 @@ std::optional<pictureFormat> streamedFormatOf(byteSource& file)
     char start[longestMagic()] = {};
     const std::size_t got = file.readAt(0, start, sizeof start);
     for (const pictureFormatFacts& row : pictureFormats)
-        if (!row.magic.empty() && got >= row.magic.size() && std::memcmp(start, row.magic.data(), row.magic.size()) == 0)
+        if (!row.magic.empty() && got >= row.magic.size() &&
+            std::memcmp(start, row.magic.data(), row.magic.size()) == 0)
             return row.format;
     return std::nullopt;
 }

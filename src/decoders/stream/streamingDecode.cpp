@@ -140,8 +140,8 @@ bool skipsExactly(const jpeg_decompress_struct& info)
         if (component.v_samp_factor == info.max_v_samp_factor)
             continue;
         const bool halfHeight = component.v_samp_factor * 2 == info.max_v_samp_factor;
-        const bool fullOrHalfWidth = component.h_samp_factor == info.max_h_samp_factor ||
-                                     component.h_samp_factor * 2 == info.max_h_samp_factor;
+        const bool fullOrHalfWidth =
+            component.h_samp_factor == info.max_h_samp_factor || component.h_samp_factor * 2 == info.max_h_samp_factor;
         if (!halfHeight || !fullOrHalfWidth || component.downsampled_width <= 2)
             return false;
     }
@@ -160,9 +160,8 @@ bool decodeRows(jpeg_decompress_struct& info, gridScaler& scaler, std::uint8_t* 
         // The last row is always read: a skip to the end takes the end as
         // reached without reading the data left, so a file broken or cut
         // there, which the toolkit refuses, would stream.
-        const JDIMENSION next =
-            maySkip ? std::min(scaler.nextNeededRow(info.output_scanline), info.output_height - 1)
-                    : info.output_scanline;
+        const JDIMENSION next = maySkip ? std::min(scaler.nextNeededRow(info.output_scanline), info.output_height - 1)
+                                        : info.output_scanline;
         if (next > info.output_scanline) {
             if (jpeg_skip_scanlines(&info, next - info.output_scanline) == 0)
                 return false; // no progress would loop for ever

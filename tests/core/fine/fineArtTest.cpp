@@ -18,7 +18,8 @@ namespace {
 struct greyPicture {
     int width, height;
     std::vector<unsigned char> rgb;
-    greyPicture(int w, int h, const std::function<int(int, int)>& shade) : width(w), height(h), rgb(std::size_t(w * h * 3))
+    greyPicture(int w, int h, const std::function<int(int, int)>& shade)
+        : width(w), height(h), rgb(std::size_t(w * h * 3))
     {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -42,10 +43,7 @@ std::string glyphsOf(const styledArt& art)
     return text;
 }
 
-float inkOfGlyph(char32_t glyph)
-{
-    return float(inkOf(glyph)->ink) / 65535.0f;
-}
+float inkOfGlyph(char32_t glyph) { return float(inkOf(glyph)->ink) / 65535.0f; }
 
 } // namespace
 
@@ -83,7 +81,9 @@ TEST(fineArt, flatAreasAreEvenAndPagesBlank)
         int shade;
         bool lightPage;
     };
-    const row cases[] = {{"light grey", 200, true}, {"mid grey", 128, true}, {"dark grey", 60, true},
+    const row cases[] = {{"light grey", 200, true},
+                         {"mid grey", 128, true},
+                         {"dark grey", 60, true},
                          {"mid grey on a dark page", 128, false}};
     for (const row& c : cases) {
         const greyPicture picture(40, 40, [&](int, int) { return c.shade; });
@@ -91,9 +91,9 @@ TEST(fineArt, flatAreasAreEvenAndPagesBlank)
         settings.lightPage = c.lightPage;
         const styledArt art = makeFineArt(picture.grid(), 10, 5, settings);
         const char32_t first = art.cells.front().glyph;
-        EXPECT_TRUE(std::all_of(art.cells.begin(), art.cells.end(), [&](const styledCell& cell) {
-            return cell.glyph == first;
-        })) << c.what << ": " << glyphsOf(art);
+        EXPECT_TRUE(std::all_of(art.cells.begin(), art.cells.end(),
+                                [&](const styledCell& cell) { return cell.glyph == first; }))
+            << c.what << ": " << glyphsOf(art);
         const glyphChoices choices = prepareChoices(symbolSet::ascii, {});
         const float wanted = (c.lightPage ? 255 - c.shade : c.shade) / 255.0f * choices.darkest;
         EXPECT_LE(std::abs(inkOfGlyph(first) - wanted), choices.step) << c.what << ": " << utf8OfGlyph(first);
@@ -129,7 +129,8 @@ TEST(fineArt, diffusionKeepsTheMeanTone)
         const double wanted = (column + 0.5) / columns * choices.darkest;
         worst = std::max(worst, std::abs(ink / rows - wanted));
     }
-    EXPECT_LT(worst, choices.step / 2) << "a column's mean ink is off by " << worst << " (a step is " << choices.step << ")";
+    EXPECT_LT(worst, choices.step / 2) << "a column's mean ink is off by " << worst << " (a step is " << choices.step
+                                       << ")";
 }
 
 // A cell of two colours, split down the middle or along its top: those two
@@ -171,5 +172,6 @@ TEST(fineArt, rampsAreOrderedByInk)
     const std::vector<char32_t> even = evenRampOf(symbolSet::ascii);
     ASSERT_GE(even.size(), 10u);
     EXPECT_EQ(even.front(), U' ');
-    EXPECT_TRUE(std::is_sorted(even.begin(), even.end(), [](char32_t a, char32_t b) { return inkOfGlyph(a) < inkOfGlyph(b); }));
+    EXPECT_TRUE(
+        std::is_sorted(even.begin(), even.end(), [](char32_t a, char32_t b) { return inkOfGlyph(a) < inkOfGlyph(b); }));
 }

@@ -189,8 +189,8 @@ TEST(styledHtml, aPageWrittenInBandsIsThePageWrittenWhole)
                     rest = artOf({U"cd", U"ef"}, {styledRed, styledBlue});
     stringSink once, inBands;
     ASSERT_TRUE(writeStyledHtml(whole, {}, once));
-    ASSERT_TRUE(writeStyledHtmlStart({}, inBands) && writeStyledHtmlLines(first, inBands)
-                && writeStyledHtmlLines(rest, inBands) && writeStyledHtmlEnd(inBands));
+    ASSERT_TRUE(writeStyledHtmlStart({}, inBands) && writeStyledHtmlLines(first, inBands) &&
+                writeStyledHtmlLines(rest, inBands) && writeStyledHtmlEnd(inBands));
     EXPECT_EQ(inBands.bytes, once.bytes);
 }
 

@@ -24,10 +24,7 @@ struct decodedArt {
     std::vector<std::string> problems; // anything a terminal would not read as intended
 };
 
-std::size_t utf8Length(unsigned char lead)
-{
-    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
+std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // Reads the output as a terminal would: escapes set or reset the colour,
 // anything else is a character in the colour in force, LF ends a line.
@@ -137,12 +134,24 @@ TEST(ansiArt, decodesToTheTextsCharactersInThePixelsColours)
         {"trueColour", colourNoise(9, 7, 1), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
         {"palette", colourNoise(9, 7, 2), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::palette256},
         {"basic", colourNoise(9, 7, 3), 9, 7, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
-        {"cutoffsTurnPixelsBlackAndWhite", colourNoise(9, 7, 4), 9, 7, {60, 100, 180}, "*+~-. ", "#RP&$",
+        {"cutoffsTurnPixelsBlackAndWhite",
+         colourNoise(9, 7, 4),
+         9,
+         7,
+         {60, 100, 180},
+         "*+~-. ",
+         "#RP&$",
          colourDepth::trueColour},
         {"unicodeRamps", colourNoise(8, 3, 5), 8, 3, {}, "▒░ ", "█▓", colourDepth::palette256},
         {"gridSmallerThanOutput", colourNoise(4, 2, 6), 7, 5, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
         {"noPicture", colourPicture{0, 0, {}}, 5, 3, {}, "*+~-. ", "#RP&$", colourDepth::basic16},
-        {"boundedCutoffsWithoutPicture", colourPicture{0, 0, {}}, 3, 2, {-5, -3, -1}, "ab", "XY",
+        {"boundedCutoffsWithoutPicture",
+         colourPicture{0, 0, {}},
+         3,
+         2,
+         {-5, -3, -1},
+         "ab",
+         "XY",
          colourDepth::trueColour},
         {"boundedCutoffs", colourNoise(6, 4, 7), 6, 4, {255, 256, 300}, "ab", "XYZ", colourDepth::trueColour},
         {"emptyLines", colourNoise(3, 3, 8), 0, 3, {}, "*+~-. ", "#RP&$", colourDepth::trueColour},
@@ -168,8 +177,9 @@ TEST(ansiArt, decodesToTheTextsCharactersInThePixelsColours)
                 // A missing pixel is black, which the tests leave alone.
                 static const unsigned char black[3] = {0, 0, 0};
                 const std::string expected =
-                    inGrid ? colourParameters(&c.source.rgb[(y * std::size_t(c.source.width) + x) * 3], inForce, c.depth)
-                           : colourParameters(black, cutoffSet{}, c.depth);
+                    inGrid
+                        ? colourParameters(&c.source.rgb[(y * std::size_t(c.source.width) + x) * 3], inForce, c.depth)
+                        : colourParameters(black, cutoffSet{}, c.depth);
                 EXPECT_EQ(art.lines[y][x].colour, expected) << "cell " << x << ", " << y;
                 inForce = forText;
             }

@@ -125,8 +125,8 @@ TEST(htmlPage, everyChannelValueIsWrittenInDecimal)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int r = x, g = (x + 85 * y) % 256, b = (255 - x + y) % 256;
-            bytes.insert(bytes.end(), {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                       static_cast<unsigned char>(b)});
+            bytes.insert(bytes.end(),
+                         {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b)});
             expected += cell(r, g, b);
         }
         expected += "<br />";

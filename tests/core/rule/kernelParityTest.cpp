@@ -26,10 +26,7 @@
 namespace {
 
 // What a naive port would write: every product and sum rounded to double.
-int plainDouble(int first, int second, int third)
-{
-    return int(first * 0.29 + second * 0.6 + third * 0.11);
-}
+int plainDouble(int first, int second, int third) { return int(first * 0.29 + second * 0.6 + third * 0.11); }
 
 // The kernels rely on this: the decimal weighted sum decides the measure
 // except at its multiples of 100, where one less is possible.
@@ -84,10 +81,25 @@ picture makeColoursOnMultiples(bool rampSumsToo)
 }
 
 const cutoffSet cutoffSets[] = {
-    {0, 100, 256},    {30, 60, 200},   {0, 1, 2},         {253, 254, 255},      {254, 255, 256},
-    {100, 50, 20},    {200, 100, 3},   {-5, -5, -5},      {0, 100, 0},          {-1, 0, 0},
-    {260, 270, 280},  {300, 400, 500}, {50, 50, 50},      {28, 100, 153},       {73, 100, 154},
-    {37, 121, 199},   {27, 50, 73},    {INT_MIN, 0, INT_MAX}, {INT_MAX, INT_MIN, INT_MIN},
+    {0, 100, 256},
+    {30, 60, 200},
+    {0, 1, 2},
+    {253, 254, 255},
+    {254, 255, 256},
+    {100, 50, 20},
+    {200, 100, 3},
+    {-5, -5, -5},
+    {0, 100, 0},
+    {-1, 0, 0},
+    {260, 270, 280},
+    {300, 400, 500},
+    {50, 50, 50},
+    {28, 100, 153},
+    {73, 100, 154},
+    {37, 121, 199},
+    {27, 50, 73},
+    {INT_MIN, 0, INT_MAX},
+    {INT_MAX, INT_MIN, INT_MIN},
 };
 
 std::string cutoffsText(const cutoffSet& c)
@@ -135,14 +147,14 @@ const std::vector<rampPair>& rampPairs()
     if (kernel == rule)
         return ::testing::AssertionSuccess();
     const auto at = std::mismatch(kernel.begin(), kernel.end(), rule.begin(), rule.end()).first - kernel.begin();
-    return ::testing::AssertionFailure() << "the kernel's " << kernel.size() << " bytes and the rule's "
-                                         << rule.size() << " part at byte " << at << ": kernel \""
+    return ::testing::AssertionFailure() << "the kernel's " << kernel.size() << " bytes and the rule's " << rule.size()
+                                         << " part at byte " << at << ": kernel \""
                                          << kernel.substr(std::size_t(at), 60) << "\", rule \""
                                          << rule.substr(std::size_t(at), 60) << "\"";
 }
 
-void expectTextParity(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs,
-                      const rampPair& ramps, const std::string& where)
+void expectTextParity(const pixelGrid& grid, long columns, long rows, const cutoffSet& cutoffs, const rampPair& ramps,
+                      const std::string& where)
 {
     const rampText light = splitRamp(ramps.light);
     const rampText dark = splitRamp(ramps.dark);
@@ -194,8 +206,8 @@ std::vector<outputShape> smallShapes()
     static const picture p = noise(97, 9, 5);
     const auto of = [](int width, int height) { return pixelGrid{width, height, p.data.data()}; };
     std::vector<outputShape> shapes;
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{
-             {1, 1}, {1, 7}, {7, 1}, {31, 3}, {32, 2}, {33, 3}, {64, 2}, {95, 3}, {97, 9}})
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{1, 1}, {1, 7}, {7, 1}, {31, 3}, {32, 2}, {33, 3}, {64, 2}, {95, 3}, {97, 9}})
         shapes.push_back({std::to_string(w) + " x " + std::to_string(h), of(w, h), w, h});
     shapes.push_back({"no cells", of(5, 5), 0, 0});
     shapes.push_back({"empty lines", of(5, 5), 0, 3});
@@ -211,11 +223,11 @@ std::vector<outputShape> smallShapes()
 // Large enough for the tables by weighted sum.
 std::vector<outputShape> largeShapes()
 {
-    static const picture wide = noise(301, 219, 11);     // 65,919 cells, 301 = 9 x 32 + 13
-    static const picture tall = noise(32, 2100, 12);     // exactly 32 a row
-    static const picture column = noise(1, 70000, 13);   // one cell a row
-    static const picture smaller = noise(250, 250, 14);  // under a 300 x 260 output
-    static const picture larger = noise(400, 200, 15);   // over a 350 x 190 output
+    static const picture wide = noise(301, 219, 11);    // 65,919 cells, 301 = 9 x 32 + 13
+    static const picture tall = noise(32, 2100, 12);    // exactly 32 a row
+    static const picture column = noise(1, 70000, 13);  // one cell a row
+    static const picture smaller = noise(250, 250, 14); // under a 300 x 260 output
+    static const picture larger = noise(400, 200, 15);  // over a 350 x 190 output
     return {
         {"noise 301 x 219", wide.grid(), 301, 219},
         {"noise 32 x 2100", tall.grid(), 32, 2100},
@@ -349,8 +361,8 @@ TEST(kernelParity, textOnColoursOnMultiples)
         cutoffSet cutoffs;
         const rampPair& ramps;
     } cases[] = {
-        {{0, 100, 256}, ramps[0]},  {{37, 121, 199}, ramps[4]},  {{30, 60, 200}, ramps[3]},
-        {{100, 50, 20}, ramps[7]},  {{253, 254, 255}, ramps[5]},
+        {{0, 100, 256}, ramps[0]}, {{37, 121, 199}, ramps[4]},  {{30, 60, 200}, ramps[3]},
+        {{100, 50, 20}, ramps[7]}, {{253, 254, 255}, ramps[5]},
     };
     for (const auto& c : cases)
         expectTextParity(p.grid(), p.w, p.h, c.cutoffs, c.ramps, "colours on multiples");
@@ -367,12 +379,11 @@ TEST(kernelParity, pageOnSmallGrids)
 TEST(kernelParity, pageOnLargeGrids)
 {
     const std::vector<outputShape> shapes = largeShapes();
-    for (const cutoffSet& cutoffs : {cutoffSets[0], cutoffSets[2], cutoffSets[5], cutoffSets[8], cutoffSets[13],
-                                     cutoffSets[18]})
+    for (const cutoffSet& cutoffs :
+         {cutoffSets[0], cutoffSets[2], cutoffSets[5], cutoffSets[8], cutoffSets[13], cutoffSets[18]})
         expectPageParity(shapes[0].grid, shapes[0].columns, shapes[0].rows, cutoffs, shapes[0].what);
     for (std::size_t i = 1; i < shapes.size(); ++i)
-        expectPageParity(shapes[i].grid, shapes[i].columns, shapes[i].rows, cutoffSets[i % 2 ? 5 : 0],
-                         shapes[i].what);
+        expectPageParity(shapes[i].grid, shapes[i].columns, shapes[i].rows, cutoffSets[i % 2 ? 5 : 0], shapes[i].what);
 }
 
 TEST(kernelParity, pageOnColoursOnMultiples)

@@ -20,8 +20,7 @@ struct rgb {
 
 // A picture held by the test, with the grid view the writers take.
 struct heldPicture {
-    heldPicture(int width, int height, std::vector<unsigned char> bytes)
-        : w(width), h(height), data(std::move(bytes))
+    heldPicture(int width, int height, std::vector<unsigned char> bytes) : w(width), h(height), data(std::move(bytes))
     {
     }
     pixelGrid grid() const { return pixelGrid{w, h, data.data()}; }
@@ -109,11 +108,11 @@ TEST(textArt, splitRampCountsUtf8Characters)
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
         // Malformed bytes stay characters of their own.
         {"\xFF#", {"\xFF", "#"}},
-        {"#\xC3", {"#", "\xC3"}},                                // cut short at the end
-        {"\xE2\x82#", {"\xE2", "\x82", "#"}},                    // cut short before ASCII
-        {"\xC0\xAF", {"\xC0", "\xAF"}},                          // overlong
-        {"\xE0\x80\xAF", {"\xE0", "\x80", "\xAF"}},              // overlong, three bytes
-        {"\xED\xA0\x80", {"\xED", "\xA0", "\x80"}},              // surrogate
+        {"#\xC3", {"#", "\xC3"}},                               // cut short at the end
+        {"\xE2\x82#", {"\xE2", "\x82", "#"}},                   // cut short before ASCII
+        {"\xC0\xAF", {"\xC0", "\xAF"}},                         // overlong
+        {"\xE0\x80\xAF", {"\xE0", "\x80", "\xAF"}},             // overlong, three bytes
+        {"\xED\xA0\x80", {"\xED", "\xA0", "\x80"}},             // surrogate
         {"\xF4\x90\x80\x80", {"\xF4", "\x90", "\x80", "\x80"}}, // beyond U+10FFFF
     };
     for (const row& c : cases)
@@ -236,8 +235,8 @@ TEST(textArt, aFailingSinkStopsTheWriter)
     for (int goodWrites : {0, 1}) {
         failingSink sink(goodWrites);
         cutoffSet cutoffs;
-        EXPECT_FALSE(writeTextArt(p.grid(), p.w, p.h, cutoffs, splitRamp(defaultLightRamp),
-                                  splitRamp(defaultDarkRamp), sink));
+        EXPECT_FALSE(
+            writeTextArt(p.grid(), p.w, p.h, cutoffs, splitRamp(defaultLightRamp), splitRamp(defaultDarkRamp), sink));
         EXPECT_EQ(sink.calls, goodWrites + 1);
     }
     failingSink lineEndsOnly(0);

@@ -18,23 +18,23 @@ TEST(columnWidth, columnsOfOneCharacter)
     const row cases[] = {
         {"ASCII", "a", 1},
         {"space", " ", 1},
-        {"Latin-1", "\xC3\xA9", 1},                       // é
+        {"Latin-1", "\xC3\xA9", 1},                           // é
         {"shade block (ambiguous width)", "\xE2\x96\x88", 1}, // █
         {"soft hyphen", "\xC2\xAD", 1},
-        {"combining acute", "\xCC\x81", 0},       // U+0301
-        {"last combining diacritic", "\xCD\xAF", 0}, // U+036F
-        {"Greek after them", "\xCD\xB0", 1},       // U+0370
-        {"zero width joiner", "\xE2\x80\x8D", 0},  // U+200D
-        {"Hangul medial vowel", "\xE1\x85\xA1", 0}, // U+1161
+        {"combining acute", "\xCC\x81", 0},              // U+0301
+        {"last combining diacritic", "\xCD\xAF", 0},     // U+036F
+        {"Greek after them", "\xCD\xB0", 1},             // U+0370
+        {"zero width joiner", "\xE2\x80\x8D", 0},        // U+200D
+        {"Hangul medial vowel", "\xE1\x85\xA1", 0},      // U+1161
         {"Hangul leading consonant", "\xE1\x84\x80", 2}, // U+1100
-        {"kanji", "\xE6\xBC\xA2", 2},              // 漢
-        {"hiragana", "\xE3\x81\x8B", 2},           // か
-        {"Hangul syllable", "\xEA\xB0\x80", 2},    // 가
-        {"last Hangul syllable", "\xED\x9E\xA3", 2}, // U+D7A3
-        {"fullwidth A", "\xEF\xBC\xA1", 2},        // U+FF21
-        {"halfwidth katakana", "\xEF\xBD\xB1", 1}, // U+FF71
-        {"emoji", "\xF0\x9F\x98\x80", 2},          // U+1F600
-        {"CJK extension B", "\xF0\xA0\x80\x80", 2}, // U+20000
+        {"kanji", "\xE6\xBC\xA2", 2},                    // 漢
+        {"hiragana", "\xE3\x81\x8B", 2},                 // か
+        {"Hangul syllable", "\xEA\xB0\x80", 2},          // 가
+        {"last Hangul syllable", "\xED\x9E\xA3", 2},     // U+D7A3
+        {"fullwidth A", "\xEF\xBC\xA1", 2},              // U+FF21
+        {"halfwidth katakana", "\xEF\xBD\xB1", 1},       // U+FF71
+        {"emoji", "\xF0\x9F\x98\x80", 2},                // U+1F600
+        {"CJK extension B", "\xF0\xA0\x80\x80", 2},      // U+20000
         {"malformed byte", "\xFF", 1},
         {"cut short", "\xE6\xBC", 1},
         {"nothing", "", 0},

@@ -68,7 +68,8 @@ TEST(outputSize, terminalFitIsTheWidestThatFits)
             EXPECT_LE(size.rows, terminal.lines - 1);
             EXPECT_EQ(size.rows, heightLinesFor(size.width, picture[0], picture[1]));
             const long wider = size.width + 1;
-            EXPECT_TRUE(2 * wider > terminal.columns || heightLinesFor(wider, picture[0], picture[1]) > terminal.lines - 1)
+            EXPECT_TRUE(2 * wider > terminal.columns ||
+                        heightLinesFor(wider, picture[0], picture[1]) > terminal.lines - 1)
                 << picture[0] << " x " << picture[1] << " on " << terminal.columns << " x " << terminal.lines;
         }
 }

@@ -12,7 +12,7 @@ TEST(wrappedText, columnsOfText)
     EXPECT_EQ(textColumns(""), 0);
     EXPECT_EQ(textColumns("Größe"), 5);
     EXPECT_EQ(textColumns("\xE6\xBC\xA2\xE5\xAD\x97"), 4); // 漢字
-    EXPECT_EQ(textColumns("e\xCC\x81"), 1);                 // e and a combining acute
+    EXPECT_EQ(textColumns("e\xCC\x81"), 1);                // e and a combining acute
 }
 
 TEST(wrappedText, wordsWrapAtTheWidth)
@@ -54,12 +54,11 @@ TEST(wrappedText, describedTermsShareAColumn)
     };
     const int column = descriptionColumn(rows, 12);
     EXPECT_EQ(column, 9); // two in, "--bee", two after
-    EXPECT_EQ(describedTerms(rows, 18, column),
-              "  -a     first of\n"
-              "         all\n"
-              "  --bee  second\n"
-              "  --a-very-long-name\n"
-              "         third one\n"
-              "  --bare\n");
+    EXPECT_EQ(describedTerms(rows, 18, column), "  -a     first of\n"
+                                                "         all\n"
+                                                "  --bee  second\n"
+                                                "  --a-very-long-name\n"
+                                                "         third one\n"
+                                                "  --bare\n");
     EXPECT_EQ(descriptionColumn({{"--a-very-long-name", "x"}}, 12), 12);
 }

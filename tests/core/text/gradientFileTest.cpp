@@ -61,7 +61,8 @@ TEST(gradientFile, anyOtherFileGivesStarAndTheWholeText)
         {"marker with trailing space", "#GRADIENT_FILE \nab\ncd", "*", "#GRADIENT_FILE \nab\ncd"},
         {"marker with leading space", " #GRADIENT_FILE\nab", "*", " #GRADIENT_FILE\nab"},
         {"marker prefix only", "#GRADIENT_FIL\nab", "*", "#GRADIENT_FIL\nab"},
-        {"byte-order mark inside the marker line", "#\xEF\xBB\xBFGRADIENT_FILE\nab", "*", "#\xEF\xBB\xBFGRADIENT_FILE\nab"},
+        {"byte-order mark inside the marker line", "#\xEF\xBB\xBFGRADIENT_FILE\nab", "*",
+         "#\xEF\xBB\xBFGRADIENT_FILE\nab"},
         {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF#GRADIENT_FILE\nab", "*", "\xEF\xBB\xBF#GRADIENT_FILE\nab"},
         {"plain text with CR LF", "hello\r\nworld\r\n", "*", "hello\nworld"},
         {"one line of text and its line end", "abc\n", "*", "abc"},
@@ -81,7 +82,10 @@ TEST(gradientFile, lineEndsAndEndOfText)
         {"byte-order mark skipped", "\xEF\xBB\xBF#GRADIENT_FILE\r\nab\r\ncd\r\n", "ab", "cd"},
         {"NUL ends the text", "#GRADIENT_FILE\nab\ncd\0ef\ngh"s, "ab", "cd"},
         {"NUL on the marker line", "#GRADIENT_FILE\0\nab\ncd"s, "#GRADIENT_FILE", "#GRADIENT_FILE"},
-        {"Ctrl-Z ends the text", "#GRADIENT_FILE\nab\x1A" "\ncd", "ab", "ab"},
+        {"Ctrl-Z ends the text",
+         "#GRADIENT_FILE\nab\x1A"
+         "\ncd",
+         "ab", "ab"},
         {"CR cut from its LF", "#GRADIENT_FILE\nab\r\0\ncd"s, "ab", ""},
         {"text ends before the marker is whole", "#GRADIENT\0_FILE\nab"s, "*", "#GRADIENT"},
     };
@@ -117,8 +121,8 @@ TEST(gradientFile, characterSets)
 {
     const gradientCase cases[] = {
         {"UTF-8 kept", "#GRADIENT_FILE\n█▓▒░ \n@#", "█▓▒░ ", "@#"},
-        {"UTF-8 four-byte and U+10FFFF kept", "#GRADIENT_FILE\n\xF0\x9F\x98\x80\n\xF4\x8F\xBF\xBF",
-         "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"},
+        {"UTF-8 four-byte and U+10FFFF kept", "#GRADIENT_FILE\n\xF0\x9F\x98\x80\n\xF4\x8F\xBF\xBF", "\xF0\x9F\x98\x80",
+         "\xF4\x8F\xBF\xBF"},
         {"Latin-1 bytes", "#GRADIENT_FILE\n\xE9t\xE9\nab", "\xC3\xA9t\xC3\xA9", "ab"},
         {"0xFF", "#GRADIENT_FILE\nx\n\xFF", "x", "\xC3\xBF"},
         // One stray byte anywhere makes the whole file Latin-1, valid sequences included.

@@ -55,13 +55,8 @@ TEST(iniText, oddValuesReadAsTheToolkitReadThem)
         std::string value;
     };
     const row cases[] = {
-        {"\"ab\"cd\"", "abcd"},
-        {"\" x \"  ", " x   "},
-        {"\"abc", "abc"},
-        {"\"", ""},
-        {"a\"b\"", "a\"b\""},
-        {"\\a\\q\\\\x\\", "\\x"},
-        {"a\\\"b", "a\"b"},
+        {"\"ab\"cd\"", "abcd"}, {"\" x \"  ", " x   "},   {"\"abc", "abc"},   {"\"", ""},
+        {"a\"b\"", "a\"b\""},   {"\\a\\q\\\\x\\", "\\x"}, {"a\\\"b", "a\"b"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.text);
@@ -178,23 +173,23 @@ TEST(iniText, settingAKeyChangesOnlyItsLine)
     const row cases[] = {
         {"empty file", "", "LightGradient=new\nDarkGradient=#RP&$\n"},
         {"after the last root key, before the groups", "A=1\n; c\nB=2\n[G]\nC=3\n",
-            "A=1\n; c\nB=2\nLightGradient=new\nDarkGradient=#RP&$\n[G]\nC=3\n"},
+         "A=1\n; c\nB=2\nLightGradient=new\nDarkGradient=#RP&$\n[G]\nC=3\n"},
         {"at the top when the root has no key", "; c\n[G]\nLightGradient=g\n",
-            "LightGradient=new\nDarkGradient=#RP&$\n; c\n[G]\nLightGradient=g\n"},
+         "LightGradient=new\nDarkGradient=#RP&$\n; c\n[G]\nLightGradient=g\n"},
         {"a line without a key counts as a key", "; c\n=x\n[G]\n",
-            "; c\n=x\nLightGradient=new\nDarkGradient=#RP&$\n[G]\n"},
+         "; c\n=x\nLightGradient=new\nDarkGradient=#RP&$\n[G]\n"},
         {"in place, each line keeping its end", "LightGradient = old \r\nB=2\r\nDarkGradient=x",
-            "LightGradient=new\r\nB=2\r\nDarkGradient=#RP&$"},
+         "LightGradient=new\r\nB=2\r\nDarkGradient=#RP&$"},
         {"added lines take the file's line end", "A=1\r\n", "A=1\r\nLightGradient=new\r\nDarkGradient=#RP&$\r\n"},
         {"a last line without its end gets one", "A=1", "A=1\nLightGradient=new\nDarkGradient=#RP&$\n"},
         {"the last of several, spelt as the first", "lightgradient=a\nX=1\nLIGHTGRADIENT=b\n",
-            "lightgradient=a\nX=1\nlightgradient=new\nDarkGradient=#RP&$\n"},
+         "lightgradient=a\nX=1\nlightgradient=new\nDarkGradient=#RP&$\n"},
         {"odd bytes elsewhere", "; caf\xe9\nodd\nLightGradient=\xe9\n",
-            "; caf\xe9\nodd\nLightGradient=new\nDarkGradient=#RP&$\n"},
+         "; caf\xe9\nodd\nLightGradient=new\nDarkGradient=#RP&$\n"},
         {"after a header that names the root", "; c\n[G]\nA=1\n[]\n; d\n",
-            "; c\n[G]\nA=1\n[]\nLightGradient=new\nDarkGradient=#RP&$\n; d\n"},
+         "; c\n[G]\nA=1\n[]\nLightGradient=new\nDarkGradient=#RP&$\n; d\n"},
         {"a root key after the groups", "[G]\nA=1\n[]\nB=2\n",
-            "[G]\nA=1\n[]\nB=2\nLightGradient=new\nDarkGradient=#RP&$\n"},
+         "[G]\nA=1\n[]\nB=2\nLightGradient=new\nDarkGradient=#RP&$\n"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,8 +197,8 @@ TEST(iniText, settingAKeyChangesOnlyItsLine)
         EXPECT_TRUE(text.setRootValue("LightGradient", "new"));
         EXPECT_TRUE(text.setRootValue("DarkGradient", "#RP&$"));
         EXPECT_EQ(text.bytes(), c.after);
-        EXPECT_EQ(text.rootValue("LightGradient").value_or(iniValue {"absent", 0}).text, "new");
-        EXPECT_EQ(iniText(text.bytes()).rootValue("DarkGradient").value_or(iniValue {"absent", 0}).text, "#RP&$");
+        EXPECT_EQ(text.rootValue("LightGradient").value_or(iniValue{"absent", 0}).text, "new");
+        EXPECT_EQ(iniText(text.bytes()).rootValue("DarkGradient").value_or(iniValue{"absent", 0}).text, "#RP&$");
     }
 }
 
@@ -212,7 +207,7 @@ TEST(iniText, aValueIsWrittenQuotedAndReadBackAsSet)
     iniText text("LightGradient=old\n");
     ASSERT_TRUE(text.setRootValue("LightGradient", " a\"b\\c\td"));
     EXPECT_EQ(text.bytes(), "LightGradient=\" a\\\"b\\\\c\\td\"\n");
-    EXPECT_EQ(iniText(text.bytes()).rootValue("LightGradient").value_or(iniValue {"absent", 0}).text, " a\"b\\c\td");
+    EXPECT_EQ(iniText(text.bytes()).rootValue("LightGradient").value_or(iniValue{"absent", 0}).text, " a\"b\\c\td");
 }
 
 // Nothing is written that the next start would refuse to read.

@@ -11,10 +11,10 @@ TEST(nearestName, editDistance)
         std::size_t distance;
     };
     const row cases[] = {
-        {"", "", 0},           {"width", "width", 0}, {"", "abc", 3},       {"abc", "", 3},
+        {"", "", 0},           {"width", "width", 0},  {"", "abc", 3},        {"abc", "", 3},
         {"widht", "width", 1}, // a swap of neighbours is one edit
-        {"wdth", "width", 1},  {"widths", "width", 1}, {"wadth", "width", 1},
-        {"colour", "colors", 2}, {"ab", "ba", 1},      {"abc", "ca", 3},
+        {"wdth", "width", 1},  {"widths", "width", 1}, {"wadth", "width", 1}, {"colour", "colors", 2},
+        {"ab", "ba", 1},       {"abc", "ca", 3},
     };
     for (const row& c : cases) {
         EXPECT_EQ(editDistance(c.from, c.to), c.distance) << c.from << " -> " << c.to;
@@ -30,10 +30,9 @@ TEST(nearestName, suggestsOnlyWhatIsClose)
         const char* suggestion; // nullptr: none
     };
     const row cases[] = {
-        {"widht", "width"},   {"hieght", "height"}, {"colour", "colors"}, {"pag", "page"},
-        {"uper", "upper"},
-        {"pa", nullptr},      // one edit for two characters is a guess
-        {"xyz", nullptr},     {"background", nullptr}, {"", nullptr},
+        {"widht", "width"}, {"hieght", "height"},    {"colour", "colors"},
+        {"pag", "page"},    {"uper", "upper"},       {"pa", nullptr}, // one edit for two characters is a guess
+        {"xyz", nullptr},   {"background", nullptr}, {"", nullptr},
     };
     for (const row& c : cases) {
         const std::optional<std::string> nearest = nearestName(c.typed, names);

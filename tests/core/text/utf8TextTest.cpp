@@ -43,8 +43,8 @@ TEST(utf8Text, sequenceLengths)
 
 TEST(utf8Text, splitterAndValidityAgree)
 {
-    const std::string texts[] = {"", "*+~-. ", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xFF#", "#\xC3",
-                                 "\xED\xA0\x80", "ab\xE2\x96"};
+    const std::string texts[] = {
+        "", "*+~-. ", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xFF#", "#\xC3", "\xED\xA0\x80", "ab\xE2\x96"};
     for (const std::string& text : texts) {
         const std::vector<std::string> characters = splitUtf8Characters(text);
         std::string joined;
@@ -58,10 +58,7 @@ TEST(utf8Text, splitterAndValidityAgree)
     }
 }
 
-TEST(utf8Text, latin1)
-{
-    EXPECT_EQ(latin1ToUtf8("ab\xE9\xFF\x80"), "ab\xC3\xA9\xC3\xBF\xC2\x80");
-}
+TEST(utf8Text, latin1) { EXPECT_EQ(latin1ToUtf8("ab\xE9\xFF\x80"), "ab\xC3\xA9\xC3\xBF\xC2\x80"); }
 
 TEST(utf8Text, controlCharactersFoundInRamps)
 {
@@ -70,11 +67,11 @@ TEST(utf8Text, controlCharactersFoundInRamps)
         {"*+~-. ", std::string::npos},
         {"\xE2\x96\x88\xC2\x9B", 3}, // C1 as UTF-8: CSI, which terminals obey
         {"ab\xC2\x85", 2},
-        {"\xC2\xA0\xC3\xA9", std::string::npos}, // just past the C1 range: no-break space, e acute
-        {"ab\xE2\x80\xAE", 2},                   // a right-to-left override
-        {"\xE2\x81\xA6x", 0},                    // an isolate
+        {"\xC2\xA0\xC3\xA9", std::string::npos},         // just past the C1 range: no-break space, e acute
+        {"ab\xE2\x80\xAE", 2},                           // a right-to-left override
+        {"\xE2\x81\xA6x", 0},                            // an isolate
         {"\xE2\x80\x94\xE2\x80\xB0", std::string::npos}, // a dash and per mille beside them
-        {"a\xFF\x9B", std::string::npos},         // stray bytes are not UTF-8 C1
+        {"a\xFF\x9B", std::string::npos},                // stray bytes are not UTF-8 C1
         {"ab\x1B[2J", 2},
         {"\x07", 0},
         {"cd\n", 2},
@@ -96,7 +93,7 @@ TEST(utf8Text, firstControlCharacterNamedForRefusals)
         {"\xC2\x9B", "M-^["},
         {"a\xC2\x85", "M-^E"},
         {"\xE2\x80\xAE", "U+202E"},
-        {"ab\x1B[2J\x07", "^["},     // the first one named, not the last
+        {"ab\x1B[2J\x07", "^["}, // the first one named, not the last
         {"\x07", "^G"},
         {"line\r\n", "^M"},
         {"a\tb", "^I"},
@@ -115,8 +112,13 @@ TEST(utf8Text, controlCharactersEscapedAsCatShowsThem)
         {"evil\x1B]0;PWNED\x07\x1B[2J.png", "evil^[]0;PWNED^G^[[2J.png"},
         {"cr\rlf\n.png", "cr^Mlf^J.png"},
         {"del\x7F", "del^?"},
-        {"csi\xC2\x9B" "2J", "csiM-^[2J"},
-        {"n\xC2\xA0" "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88", "n\xC2\xA0" "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88"},
+        {"csi\xC2\x9B"
+         "2J",
+         "csiM-^[2J"},
+        {"n\xC2\xA0"
+         "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88",
+         "n\xC2\xA0"
+         "bsp \xC3\xA9t\xC3\xA9 \xE2\x96\x88"},
         {"stray \xC2", "stray \xC2"},
         {"latin1 \xE9", "latin1 \xE9"},
     };

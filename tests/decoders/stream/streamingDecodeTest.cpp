@@ -161,9 +161,17 @@ std::string fileBytes(const std::string& path)
 // factors below give for the picture.
 std::vector<gridSize> gridsFor(int width, int height)
 {
-    std::vector<gridSize> grids{{1, 1},          {2, 1},      {1, 3},         {37, 23},        {120, 45},
-                                {width, height}, {width, 1},  {5, height},    {width + 1, height + 2},
-                                {2 * width, 3 * height},      {width - 1 > 0 ? width - 1 : 1, height}};
+    std::vector<gridSize> grids{{1, 1},
+                                {2, 1},
+                                {1, 3},
+                                {37, 23},
+                                {120, 45},
+                                {width, height},
+                                {width, 1},
+                                {5, height},
+                                {width + 1, height + 2},
+                                {2 * width, 3 * height},
+                                {width - 1 > 0 ? width - 1 : 1, height}};
     for (int across : {1, 2, 3, 7})
         for (int down : {1, 2, 4, 7})
             if ((across > 1 || down > 1) && width % across == 0 && height % down == 0)
@@ -325,12 +333,13 @@ TEST_F(streamingDecodeTest, everyKindOfPngAtEveryGridEqualsTheToolkit)
             std::string path = made.alpha ? clear : plain;
             if (made.options) {
                 path = folder + "/magick.png";
-                const std::string command = "convert '" + (made.alpha ? clear : plain) + "' " + made.options + " '" +
-                                            made.prefix + path + "'";
+                const std::string command =
+                    "convert '" + (made.alpha ? clear : plain) + "' " + made.options + " '" + made.prefix + path + "'";
                 ASSERT_EQ(std::system(command.c_str()), 0) << command;
             }
-            expectParity(path, std::string(made.name) + ", " + std::to_string(size.columns) + " x " +
-                                   std::to_string(size.rows), true);
+            expectParity(
+                path, std::string(made.name) + ", " + std::to_string(size.columns) + " x " + std::to_string(size.rows),
+                true);
         }
     }
 }
@@ -489,9 +498,12 @@ TEST_F(streamingDecodeTest, gridsSizedFromThePictureAreTheToolkits)
     ASSERT_TRUE(source.SaveFile(png, wxBITMAP_TYPE_PNG));
     ASSERT_TRUE(source.SaveFile(bmp, wxBITMAP_TYPE_BMP));
     const sizeRequest sized[] = {
-        sizeRequest{50, std::nullopt, std::nullopt}, sizeRequest{std::nullopt, 20, std::nullopt},
-        sizeRequest{7, 3, std::nullopt},             sizeRequest{std::nullopt, std::nullopt, terminalArea{80, 24}},
-        sizeRequest{},                               sizeRequest{std::nullopt, std::nullopt, terminalArea{1, 1}},
+        sizeRequest{50, std::nullopt, std::nullopt},
+        sizeRequest{std::nullopt, 20, std::nullopt},
+        sizeRequest{7, 3, std::nullopt},
+        sizeRequest{std::nullopt, std::nullopt, terminalArea{80, 24}},
+        sizeRequest{},
+        sizeRequest{std::nullopt, std::nullopt, terminalArea{1, 1}},
     };
     pictureLoader loader;
     for (const std::string& path : {jpeg, png, bmp}) {
@@ -506,7 +518,8 @@ TEST_F(streamingDecodeTest, gridsSizedFromThePictureAreTheToolkits)
             ASSERT_TRUE(loaded.scaledToGrid);
             EXPECT_TRUE(pixelBytes(loaded.picture) == toolkitGrid(whole, int(2 * art.width), int(art.rows)));
         }
-        for (const sizeRequest& none : {sizeRequest{0, std::nullopt, std::nullopt}, sizeRequest{1000000000, 1000000000, std::nullopt}}) {
+        for (const sizeRequest& none :
+             {sizeRequest{0, std::nullopt, std::nullopt}, sizeRequest{1000000000, 1000000000, std::nullopt}}) {
             const loadResult loaded = loader.load(wxString::FromUTF8(path), gridRequest(none));
             ASSERT_EQ(loaded.status, loadStatus::loaded) << path;
             EXPECT_EQ(loaded.height, 203u) << path;

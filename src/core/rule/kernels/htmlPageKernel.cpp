@@ -111,7 +111,8 @@ bool writeHtmlPageTuned(const pixelGrid& grid, long columns, long rows, const cu
     std::unique_ptr<testOutcome[]> bySum;
     if (pixelsPerRow > 0 && gridRows > 0 && double(columns) * double(rows) >= manyCells) {
         bySum.reset(new testOutcome[keptEntry + 1]);
-        tabulateByWeightedSum(bySum.get(), [&](int h) { return byThreshold[h]; }, testOutcome::undecided);
+        tabulateByWeightedSum(
+            bySum.get(), [&](int h) { return byThreshold[h]; }, testOutcome::undecided);
         bySum[keptEntry] = testOutcome::keepsColour;
     }
     const testOutcome* const outcomeBySum = bySum.get();

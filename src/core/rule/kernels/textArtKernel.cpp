@@ -90,7 +90,8 @@ public:
         }
         if (withSumTables) {
             bySum.reset(new std::uint16_t[2 * (maxWeightedSum + 1)]);
-            tabulateByWeightedSum(bySum.get(), [&](int t) { return valueOfRamp[t]; }, undecided);
+            tabulateByWeightedSum(
+                bySum.get(), [&](int t) { return valueOfRamp[t]; }, undecided);
             tabulateByWeightedSum(
                 bySum.get() + thresholdPart,
                 [&](int h) { return forcedRamp[h] < 0 ? keepsColour : valueOfRamp[forcedRamp[h]]; }, undecided);
@@ -194,10 +195,9 @@ char* putCells(char* at, const unsigned char* pixels, long count, const cellTabl
     for (; i < count; ++i, pixels += 3) {
         std::uint16_t v;
         if (bySums) {
-            const int index =
-                sumTableIndex(thresholdWeightedSum(pixels[0], pixels[1], pixels[2]),
-                              rampWeightedSum(pixels[0], pixels[1], pixels[2]), keepAbove, keepBelow,
-                              cellTables::thresholdPart);
+            const int index = sumTableIndex(thresholdWeightedSum(pixels[0], pixels[1], pixels[2]),
+                                            rampWeightedSum(pixels[0], pixels[1], pixels[2]), keepAbove, keepBelow,
+                                            cellTables::thresholdPart);
             v = valueBySum(bySum, index, pixels, tables);
         } else {
             v = tables.exactValue(pixels[0], pixels[1], pixels[2]);
@@ -224,8 +224,8 @@ bool writeTextArtTuned(const pixelGrid& grid, long columns, long rows, cutoffSet
         for (const std::string& entry : *ramp)
             widest = std::max(widest, entry.size());
     const std::size_t glyphRoom = std::max(widest, sizeof(glyph::bytes));
-    const std::size_t bufferSize =
-        bufferedWriter::bufferSizeFor(double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
+    const std::size_t bufferSize = bufferedWriter::bufferSizeFor(
+        double(std::max(rows, 0L)) * (double(std::max(columns, 0L)) * double(glyphRoom) + 2));
     bufferedWriter writer(out, bufferSize);
     if (columns <= 0 || rows <= 0) {
         for (long y = 0; y < rows && writer.ok(); ++y)
