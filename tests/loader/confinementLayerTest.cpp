@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each layer of a decoder's confinement on its own. The escapes table
+// (decoderConfinementTest) passes as long as any one layer refuses an act;
+// these look at which layer answered, so that a layer lost while the others
+// still hold fails here.
+
+#include "testProcessGuard.h"
+#include "loader/confinedStart.h"
+#include "loader/pixelLoader.h"
+#include "protocol/decoderGreeting.h"
+
+#include <gtest/gtest.h>
+
+#include "loadStatusPrinting.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class confinementLayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string namePattern = scratchPattern("confinementLayers");
+        folder = mkdtemp(namePattern.data());
+        fullDecoder = std::getenv("TESSARINE_DECODER");
+        gridDecoder = std::getenv("TESSARINE_GRID_DECODER");
+    }
+
+    void TearDown() override
+    {
+        setenv("TESSARINE_DECODER", fullDecoder.c_str(), 1);
+        setenv("TESSARINE_GRID_DECODER", gridDecoder.c_str(), 1);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // The escape request `request` put to the decoders' test build (the grid
+    // one when `grid`), or to `decoder` in its place.
+    pixelLoad attempt(const std::string& request, bool grid, const std::string& decoder = "")
+    {
+        const std::string picture = folder + "/request.png";
+        std::ofstream(picture, std::ios::binary | std::ios::trunc) << "tessarine escape attempt\n" << request << "\n";
+        setenv("TESSARINE_DECODER", decoder.empty() ? TESSARINE_ESCAPE_DECODER_PATH : decoder.c_str(), 1);
+        setenv("TESSARINE_GRID_DECODER", TESSARINE_ESCAPE_GRID_DECODER_PATH, 1);
+        pixelLoader loader(loadLimits{std::uint64_t(1) << 20, 20});
+        return loader.load(wxString::FromUTF8(picture), grid ? gridRequest{8, 6} : gridRequest());
+    }
+
+    std::string folder;
+    std::string fullDecoder;
+    std::string gridDecoder;
+};
+
+// How an attempt ended: "killed" by the system-call filter, else the error
+// it was refused with.
+std::string answerTo(const pixelLoad& result)
+{
+    if (result.status == loaderCase::decoderStopped && result.error == SIGSYS)
+        return "killed";
+    const std::string refused = "escape refused: ";
+    if (result.status == decoderVerdict::undecodable && result.reason.rfind(refused, 0) == 0)
+        return result.reason.substr(refused.size());
+    return "neither killed nor refused: " + result.reason;
+}
+
+// The decoder's filter kills where the loader's only refuses, and refuses
+// with EPERM where Landlock would with EACCES; and only the decoder's own
+// Landlock keeps out what the loader's leaves readable for loading.
+TEST_F(confinementLayerTest, eachActIsAnsweredByTheLayerMeantToAnswerIt)
+{
+    const std::uint32_t layers = availableConfinement();
+    if (!(layers & decoderGreeting::seccomp) || !(layers & decoderGreeting::landlock))
+        GTEST_SKIP() << "this kernel lacks seccomp or Landlock";
+    const std::string byFilter = std::strerror(EPERM);
+    const std::string byLandlock = std::strerror(EACCES);
+    const struct {
+        const char* name;
+        const char* request;
+        std::string answer;
+    } cases[] = {
+        // The loader's filter refuses a process with EPERM; the decoder's
+        // allows threads only.
+        {"start a process", "fork", "killed"},
+        {"make a socket", "udp 9", "killed"},
+        // Landlock would refuse it too, but the filter comes first.
+        {"create a file among the fonts", "create /usr/share/fonts/tessarine-escape", byFilter},
+        // Readable while the program loads, not while it decodes.
+        {"read what only loading needs", "open /etc/ld.so.cache", byLandlock},
+        // GLib asks before a warning; the answer must not kill the decoder.
+        {"ask for standard error's peer", "getpeername", byFilter},
+    };
+    for (const bool grid : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(grid ? "grid decoder: " : "full decoder: ") + c.name);
+            EXPECT_EQ(answerTo(attempt(c.request, grid)), c.answer);
+        }
+}
+
+std::map<std::string, std::string> namespacesIn(const std::string& text)
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(text);
+    for (std::string kind, name; lines >> kind >> name;)
+        found[kind] = name;
+    return found;
+}
+
+std::string ownNamespace(const std::string& kind)
+{
+    char target[128] = {};
+    const ssize_t got = readlink(("/proc/self/ns/" + kind).c_str(), target, sizeof target - 1);
+    return got > 0 ? target : "";
+}
+
+// The namespaces a decoder runs in, read by a stand-in inside it: none of
+// them the loader's.
+TEST_F(confinementLayerTest, aDecoderRunsInNamespacesOfItsOwn)
+{
+    if (!(availableConfinement() & decoderGreeting::namespaces))
+        GTEST_SKIP() << "no new namespaces here";
+    const std::string standIn = folder + "/reportsNamespaces";
+    ASSERT_EQ(symlink(TESSARINE_STAND_IN_PATH, standIn.c_str()), 0);
+    const pixelLoad result = attempt("", false, standIn);
+    ASSERT_EQ(result.status, decoderVerdict::undecodable) << result.reason;
+    const std::map<std::string, std::string> found = namespacesIn(result.reason);
+    for (const char* kind : {"user", "net", "pid", "ipc", "mnt"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(found.count(kind), 1u) << result.reason;
+        EXPECT_NE(found.at(kind), "unknown");
+        EXPECT_NE(found.at(kind), ownNamespace(kind));
+    }
+}
+
+// A program that cannot be started is reported as such, with the reason,
+// however far the child got: the error pipe stays open until the exec.
+TEST_F(confinementLayerTest, aProgramThatCannotStartIsReportedWithItsError)
+{
+    const std::string notAProgram = folder + "/notAProgram";
+    std::ofstream(notAProgram) << "plain text\n";
+    const struct {
+        std::string program;
+        int error;
+    } cases[] = {{folder + "/missing", ENOENT}, {notAProgram, EACCES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const confinedStart started = startConfinedDecoder(c.program, ends[1], 0, 0, false);
+        close(ends[0]);
+        close(ends[1]);
+        EXPECT_EQ(started.process, -1);
+        EXPECT_EQ(started.error, c.error);
+    }
+}
+
+} // namespace
