@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +158,10 @@ TEST_F(confinementLayerTest, aProgramThatCannotStartIsReportedWithItsError)
         const confinedStart started = startConfinedDecoder(c.program, ends[1], 0, 0, false);
         close(ends[0]);
         close(ends[1]);
+        if (started.process > 0) {
+            kill(started.process, SIGKILL);
+            waitpid(started.process, nullptr, 0);
+        }
         EXPECT_EQ(started.process, -1);
         EXPECT_EQ(started.error, c.error);
     }

@@ -123,8 +123,8 @@ TEST_F(landlockTest, onlyReadingBeneathTheGivenPathsIsLeft)
         int (*act)(const landlockTest&);
         int error;
     } cases[] = {
-        {"read beneath a readable path", 1, [](const landlockTest& t) { return openFor(t.readable + "/file", O_RDONLY); },
-         0},
+        {"read beneath a readable path", 1,
+         [](const landlockTest& t) { return openFor(t.readable + "/file", O_RDONLY); }, 0},
         {"read elsewhere", 1, [](const landlockTest& t) { return openFor(t.outside + "/file", O_RDONLY); }, EACCES},
         {"write beneath a readable path", 1,
          [](const landlockTest& t) { return openFor(t.readable + "/file", O_WRONLY); }, EACCES},
