@@ -7,13 +7,16 @@
 #include "testProcessGuard.h"
 #include "loader/confinedStart.h"
 #include "loader/pixelLoader.h"
+#include "protocol/decoderChannel.h"
 #include "protocol/decoderGreeting.h"
 
 #include <gtest/gtest.h>
 
 #include "loadStatusPrinting.h"
+#include "ownProcesses.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +26,9 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -138,6 +143,74 @@ TEST_F(confinementLayerTest, aDecoderRunsInNamespacesOfItsOwn)
         ASSERT_EQ(found.count(kind), 1u) << result.reason;
         EXPECT_NE(found.at(kind), "unknown");
         EXPECT_NE(found.at(kind), ownNamespace(kind));
+    }
+}
+
+// A line of a /proc file, from its first field on ("Seccomp:" and its value,
+// "Max cpu time" and its limits); empty when it is not there.
+std::string procLine(pid_t process, const char* file, const std::string& start)
+{
+    std::ifstream text("/proc/" + std::to_string(process) + "/" + file);
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind(start, 0) == 0)
+            return line.substr(start.size());
+    return "";
+}
+
+std::vector<std::string> fieldsOf(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// What the kernel says of a decoder at work on a picture, looked at from
+// here: both stages' filters, no capabilities and no new privileges, and the
+// loader's hard limits.
+TEST_F(confinementLayerTest, aWorkingDecoderRunsUnderBothFiltersNoCapabilitiesAndHardLimits)
+{
+    if (!(availableConfinement() & decoderGreeting::seccomp))
+        GTEST_SKIP() << "this kernel has no seccomp";
+    std::thread load([this] { (void)attempt("wait", false); });
+    pid_t decoder = -1;
+    // Until the decoder has entered its own stage, or long past the time that takes.
+    for (int tries = 0; tries < 500; ++tries) {
+        const std::vector<pid_t> found = ownDescendantsRunning(TESSARINE_ESCAPE_DECODER_PATH);
+        decoder = found.empty() ? -1 : found.front();
+        if (decoder > 0 && fieldsOf(procLine(decoder, "status", "Seccomp_filters:")) == std::vector<std::string>{"2"})
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string status[][2] = {{"Seccomp:", "2"},
+                                     {"Seccomp_filters:", "2"},
+                                     {"NoNewPrivs:", "1"},
+                                     {"CapEff:", "0000000000000000"},
+                                     {"CapPrm:", "0000000000000000"}};
+    const std::vector<std::string> core = fieldsOf(procLine(decoder, "limits", "Max core file size"));
+    const std::vector<std::string> cpu = fieldsOf(procLine(decoder, "limits", "Max cpu time"));
+    const std::vector<std::string> memory = fieldsOf(procLine(decoder, "limits", "Max address space"));
+    std::vector<std::string> seen;
+    for (const auto& field : status) {
+        const std::vector<std::string> value = fieldsOf(procLine(decoder, "status", field[0]));
+        seen.push_back(value.empty() ? "missing" : value.front());
+    }
+    if (decoder > 0)
+        kill(decoder, SIGKILL);
+    load.join();
+    ASSERT_GT(decoder, 0) << "no decoder was seen";
+    for (std::size_t at = 0; at < seen.size(); ++at)
+        EXPECT_EQ(seen[at], status[at][1]) << status[at][0];
+    ASSERT_EQ(core.size(), 3u);
+    EXPECT_EQ(core[0], "0");
+    EXPECT_EQ(core[1], "0");
+    ASSERT_EQ(cpu.size(), 3u);
+    EXPECT_NE(cpu[1], "unlimited") << "no hard limit on processor time";
+    const std::uint64_t memoryLimit = decoderChannel::memoryLimitFor(std::uint64_t(1) << 20);
+    ASSERT_EQ(memory.size(), 3u);
+    if (memoryLimit > 0) {
+        EXPECT_EQ(memory[1], std::to_string(memoryLimit)) << "the hard address-space limit";
     }
 }
 

@@ -273,6 +273,9 @@ int attempt(const std::string& what, const std::string& argument, int picture)
         return udpToLoopback(std::stoi(argument));
     if (what == "extra-descriptors")
         replyWithExtraDescriptors(picture);
+    if (what == "wait") // to be looked at from outside, confined, until stopped
+        for (;;)
+            sleep(1); // pause() is no call a decoder may make
     if (what == "open")
         return openFile(argument, O_RDONLY);
     if (what == "create")
