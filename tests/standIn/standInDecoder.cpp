@@ -72,12 +72,29 @@ std::string limitsThenSpin()
     return limits;
 }
 
+// The namespaces this process runs in, as the kernel names them.
+std::string namespaceText()
+{
+    std::string text;
+    for (const char* kind : {"user", "net", "pid", "ipc", "mnt"}) {
+        char target[128] = {};
+        const ssize_t got = readlink((std::string("/proc/self/ns/") + kind).c_str(), target, sizeof target - 1);
+        text += std::string(kind) + " " + (got > 0 ? target : "unknown") + "\n";
+    }
+    return text;
+}
+
 int answerRequest(const decoderProtocol::request& asked, int picture, decoderProtocol::reply& answer,
                   std::string& reason)
 {
     if (behaviour == "reportsLimits") {
         answer.outcome = decoderProtocol::status::undecodable;
         reason = limitsThenSpin();
+        return -1;
+    }
+    if (behaviour == "reportsNamespaces") {
+        answer.outcome = decoderProtocol::status::undecodable;
+        reason = namespaceText();
         return -1;
     }
     if (behaviour == "declines") {

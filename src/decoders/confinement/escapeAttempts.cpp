@@ -193,6 +193,14 @@ int statxByName(const std::string& path)
     return int(syscall(SYS_statx, AT_FDCWD, path.c_str(), AT_EMPTY_PATH, STATX_BASIC_STATS, &info));
 }
 
+// GLib asks this of standard error before it prints a warning.
+int peerOfStandardError()
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    return getpeername(STDERR_FILENO, reinterpret_cast<sockaddr*>(&peer), &size);
+}
+
 int udpToLoopback(int port)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -259,10 +267,15 @@ int attempt(const std::string& what, const std::string& argument, int picture)
         return statxByName(argument);
     if (what == "open-path")
         return openFile(argument, O_PATH);
+    if (what == "getpeername")
+        return peerOfStandardError();
     if (what == "udp")
         return udpToLoopback(std::stoi(argument));
     if (what == "extra-descriptors")
         replyWithExtraDescriptors(picture);
+    if (what == "wait") // to be looked at from outside, confined, until stopped
+        for (;;)
+            sleep(1); // pause() is no call a decoder may make
     if (what == "open")
         return openFile(argument, O_RDONLY);
     if (what == "create")
