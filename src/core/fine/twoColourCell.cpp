@@ -8,8 +8,6 @@ namespace {
 
 // Below this spread of the channels (squared, summed) a cell is flat.
 constexpr float flatSpread = 2e-4f;
-// A glyph must leave at most this share of the cell's spread unexplained.
-constexpr float worthwhileShare = 0.8f;
 
 std::uint8_t channelByte(float value)
 {
@@ -143,18 +141,6 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
     }
     sampleColour ink, paper;
     refit(*best, samples, ink, paper);
-    // A glyph that explains little of the cell's spread only adds noise.
-    float left = 0;
-    for (int i = 0; i < inkSubCells; ++i) {
-        const float a = best->coverage[i];
-        left +=
-            distance(samples[i], sampleColour{a * ink.red + (1 - a) * paper.red, a * ink.green + (1 - a) * paper.green,
-                                              a * ink.blue + (1 - a) * paper.blue});
-    }
-    if (left > worthwhileShare * spread) {
-        cell.ink = cell.paper = colourOf(mean);
-        return cell;
-    }
     cell.glyph = best->glyph;
     cell.ink = colourOf(ink);
     cell.paper = colourOf(paper);
