@@ -92,6 +92,27 @@ void refit(const preparedGlyph& glyph, const sampleColour* samples, sampleColour
     solve(ax.blue, bx.blue, ink.blue, paper.blue);
 }
 
+// What is left of the samples' places along the axis, `toward`, when a
+// glyph's coverage mixes two places on it: the least-squares pair, each held
+// between the two colours, so a faint glyph cannot ask for colours beyond
+// them. Everything comes from sums, so each glyph costs one pass.
+float axisFitCost(float towardSum, float towardSquares, float cross, float coverageSum, float coverageSquares)
+{
+    const float n = float(inkSubCells);
+    const float varied = n * coverageSquares - coverageSum * coverageSum;
+    float slope = 0, offset = towardSum / n;
+    if (varied > 1e-6f) {
+        slope = (n * cross - coverageSum * towardSum) / varied;
+        offset = (towardSum - slope * coverageSum) / n;
+    }
+    const float paperAt = std::clamp(offset, 0.0f, 1.0f);
+    const float inkAt = std::clamp(offset + slope, 0.0f, 1.0f);
+    slope = inkAt - paperAt;
+    offset = paperAt;
+    return towardSquares - 2 * slope * cross - 2 * offset * towardSum + slope * slope * coverageSquares +
+           2 * slope * offset * coverageSum + n * offset * offset;
+}
+
 } // namespace
 
 styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
@@ -121,7 +142,6 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
         towardSum += toward[i];
         towardSquares += toward[i] * toward[i];
     }
-    // |t - c|^2 and |(1 - t) - c|^2 share all but the cross term.
     const preparedGlyph* best = &choices.glyphs.front();
     float bestCost = INFINITY;
     for (const preparedGlyph& glyph : choices.glyphs) {
@@ -130,10 +150,7 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
             cross += toward[i] * glyph.coverage[i];
             coverageSum += glyph.coverage[i];
         }
-        const float darkInk = towardSquares - 2 * cross + glyph.coverageSquares;
-        const float lightInk =
-            float(inkSubCells) - 2 * towardSum + towardSquares - 2 * (coverageSum - cross) + glyph.coverageSquares;
-        const float cost = std::min(darkInk, lightInk);
+        const float cost = axisFitCost(towardSum, towardSquares, cross, coverageSum, glyph.coverageSquares);
         if (cost < bestCost) {
             bestCost = cost;
             best = &glyph;
