@@ -92,6 +92,20 @@ void refit(const preparedGlyph& glyph, const sampleColour* samples, sampleColour
     solve(ax.blue, bx.blue, ink.blue, paper.blue);
 }
 
+// The sum of a[i] * b[i] over a cell, in eight lanes added in a fixed order,
+// so it can run as vector instructions and still gives the same figure on
+// every machine.
+float dotProduct(const float* a, const float* b)
+{
+    constexpr int lanes = 8;
+    static_assert(inkSubCells % lanes == 0);
+    float lane[lanes] = {};
+    for (int i = 0; i < inkSubCells; i += lanes)
+        for (int j = 0; j < lanes; ++j)
+            lane[j] += a[i + j] * b[i + j];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+}
+
 // What is left of the samples' places along the axis, `toward`, when a
 // glyph's coverage mixes two places on it: the least-squares pair, each held
 // between the two colours, so a faint glyph cannot ask for colours beyond
@@ -145,12 +159,8 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
     const preparedGlyph* best = &choices.glyphs.front();
     float bestCost = INFINITY;
     for (const preparedGlyph& glyph : choices.glyphs) {
-        float cross = 0, coverageSum = 0;
-        for (int i = 0; i < inkSubCells; ++i) {
-            cross += toward[i] * glyph.coverage[i];
-            coverageSum += glyph.coverage[i];
-        }
-        const float cost = axisFitCost(towardSum, towardSquares, cross, coverageSum, glyph.coverageSquares);
+        const float cross = dotProduct(toward, glyph.coverage);
+        const float cost = axisFitCost(towardSum, towardSquares, cross, glyph.coverageSum, glyph.coverageSquares);
         if (cost < bestCost) {
             bestCost = cost;
             best = &glyph;
