@@ -97,7 +97,7 @@ const std::vector<optionGroup> optionGroups = {
          {"", "symbols", "<ascii|blocks|braille|all>",
           wxTRANSLATE(
               "characters the fine style may draw edges with, and take its tone ramp from when no ramp is given "
-              "(default ascii); in ansi, the shapes that split a cell between two colours")},
+              "(default ascii); in ansi, the shapes that split a cell between two colours (default blocks)")},
          {"", "dither", "<none|ordered|diffusion>",
           wxTRANSLATE(
               "fine style: spread each cell's leftover tone, by an ordered pattern or by error diffusion to the "

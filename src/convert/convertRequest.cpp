@@ -154,10 +154,14 @@ bool readFineStyle(wxCmdLineParser& parser, commandRequest& request)
             return false;
         request.style = style;
     }
-    // TRANSLATORS: the values are typed as they are; only the words between them are translated.
-    if (parser.Found("symbols", &text) &&
-        !readNamed(text, "symbols", _("ascii, blocks, braille or all"), symbolNames, request.fine.shapes))
-        return false;
+    if (parser.Found("symbols", &text)) {
+        // TRANSLATORS: the values are typed as they are; only the words between them are translated.
+        if (!readNamed(text, "symbols", _("ascii, blocks, braille or all"), symbolNames, request.fine.shapes))
+            return false;
+    } else if (request.format == outputFormat::ansi) {
+        // Split between two colours, blocks look most like the picture.
+        request.fine.shapes = symbolSet::blocks;
+    }
     // TRANSLATORS: the values are typed as they are; only the words between them are translated.
     return !parser.Found("dither", &text) ||
            readNamed(text, "dither", _("none, ordered or diffusion"), ditherNames, request.fine.dither);

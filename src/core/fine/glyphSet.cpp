@@ -41,6 +41,7 @@ preparedGlyph prepared(const glyphInk& entry)
     for (int i = 0; i < inkSubCells; ++i) {
         glyph.coverage[i] = float(entry.pattern[i]) / 255.0f;
         mean += glyph.coverage[i];
+        glyph.coverageSum += glyph.coverage[i];
         glyph.coverageSquares += glyph.coverage[i] * glyph.coverage[i];
     }
     mean /= float(inkSubCells);

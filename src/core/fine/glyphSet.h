@@ -23,6 +23,7 @@ struct preparedGlyph {
     float coverage[inkSubCells]; // each sub-cell's share, 0..1
     float shape[inkSubCells];    // coverage less its mean, scaled to length 1; zeros for an even glyph
     float coverageSquares = 0;   // the sum of coverage squared
+    float coverageSum = 0;       // the sum of coverage
     bool inRamp = false;         // one of the tone ramp's
 };
 

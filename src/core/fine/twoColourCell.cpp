@@ -8,8 +8,6 @@ namespace {
 
 // Below this spread of the channels (squared, summed) a cell is flat.
 constexpr float flatSpread = 2e-4f;
-// A glyph must leave at most this share of the cell's spread unexplained.
-constexpr float worthwhileShare = 0.8f;
 
 std::uint8_t channelByte(float value)
 {
@@ -94,6 +92,41 @@ void refit(const preparedGlyph& glyph, const sampleColour* samples, sampleColour
     solve(ax.blue, bx.blue, ink.blue, paper.blue);
 }
 
+// The sum of a[i] * b[i] over a cell, in eight lanes added in a fixed order,
+// so it can run as vector instructions and still gives the same figure on
+// every machine.
+float dotProduct(const float* a, const float* b)
+{
+    constexpr int lanes = 8;
+    static_assert(inkSubCells % lanes == 0);
+    float lane[lanes] = {};
+    for (int i = 0; i < inkSubCells; i += lanes)
+        for (int j = 0; j < lanes; ++j)
+            lane[j] += a[i + j] * b[i + j];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+}
+
+// What is left of the samples' places along the axis, `toward`, when a
+// glyph's coverage mixes two places on it: the least-squares pair, each held
+// between the two colours, so a faint glyph cannot ask for colours beyond
+// them. Everything comes from sums, so each glyph costs one pass.
+float axisFitCost(float towardSum, float towardSquares, float cross, float coverageSum, float coverageSquares)
+{
+    const float n = float(inkSubCells);
+    const float varied = n * coverageSquares - coverageSum * coverageSum;
+    float slope = 0, offset = towardSum / n;
+    if (varied > 1e-6f) {
+        slope = (n * cross - coverageSum * towardSum) / varied;
+        offset = (towardSum - slope * coverageSum) / n;
+    }
+    const float paperAt = std::clamp(offset, 0.0f, 1.0f);
+    const float inkAt = std::clamp(offset + slope, 0.0f, 1.0f);
+    slope = inkAt - paperAt;
+    offset = paperAt;
+    return towardSquares - 2 * slope * cross - 2 * offset * towardSum + slope * slope * coverageSquares +
+           2 * slope * offset * coverageSum + n * offset * offset;
+}
+
 } // namespace
 
 styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
@@ -123,19 +156,11 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
         towardSum += toward[i];
         towardSquares += toward[i] * toward[i];
     }
-    // |t - c|^2 and |(1 - t) - c|^2 share all but the cross term.
     const preparedGlyph* best = &choices.glyphs.front();
     float bestCost = INFINITY;
     for (const preparedGlyph& glyph : choices.glyphs) {
-        float cross = 0, coverageSum = 0;
-        for (int i = 0; i < inkSubCells; ++i) {
-            cross += toward[i] * glyph.coverage[i];
-            coverageSum += glyph.coverage[i];
-        }
-        const float darkInk = towardSquares - 2 * cross + glyph.coverageSquares;
-        const float lightInk =
-            float(inkSubCells) - 2 * towardSum + towardSquares - 2 * (coverageSum - cross) + glyph.coverageSquares;
-        const float cost = std::min(darkInk, lightInk);
+        const float cross = dotProduct(toward, glyph.coverage);
+        const float cost = axisFitCost(towardSum, towardSquares, cross, glyph.coverageSum, glyph.coverageSquares);
         if (cost < bestCost) {
             bestCost = cost;
             best = &glyph;
@@ -143,18 +168,6 @@ styledCell splitCell(const glyphChoices& choices, const sampleColour* samples)
     }
     sampleColour ink, paper;
     refit(*best, samples, ink, paper);
-    // A glyph that explains little of the cell's spread only adds noise.
-    float left = 0;
-    for (int i = 0; i < inkSubCells; ++i) {
-        const float a = best->coverage[i];
-        left +=
-            distance(samples[i], sampleColour{a * ink.red + (1 - a) * paper.red, a * ink.green + (1 - a) * paper.green,
-                                              a * ink.blue + (1 - a) * paper.blue});
-    }
-    if (left > worthwhileShare * spread) {
-        cell.ink = cell.paper = colourOf(mean);
-        return cell;
-    }
     cell.glyph = best->glyph;
     cell.ink = colourOf(ink);
     cell.paper = colourOf(paper);
