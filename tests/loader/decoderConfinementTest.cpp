@@ -22,7 +22,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -93,16 +92,6 @@ bool drained(int fd)
     while (read(fd, bytes, sizeof bytes) > 0)
         any = true;
     return any;
-}
-
-int openDescriptors()
-{
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    while (readdir(fds))
-        ++count;
-    closedir(fds);
-    return count;
 }
 
 bool tracedNow()
@@ -330,13 +319,13 @@ TEST_F(decoderConfinementTest, aDecoderThatIgnoresItsProcessorLimitIsStoppedOnTi
 // of them stays open in the loader.
 TEST_F(decoderConfinementTest, aReplyWithExtraDescriptorsIsRefusedAndTheyAreClosed)
 {
-    const int before = openDescriptors();
+    const int before = openDescriptorCount();
     for (const decoderBuild build : {decoderBuild::full, decoderBuild::grid, decoderBuild::standIn})
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(build == decoderBuild::full ? "full" : build == decoderBuild::grid ? "grid" : "stand-in");
             EXPECT_EQ(attempt(build, "extra-descriptors").status, loaderCase::decoderStopped);
         }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(openDescriptorCount(), before);
 }
 
 // The pixels come back in a memfd nobody can change any more, exactly as long

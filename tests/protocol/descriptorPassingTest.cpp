@@ -4,26 +4,16 @@
 // them; every other one is closed and counted, however many a reply carries.
 
 #include "testProcessGuard.h"
+#include "ownProcesses.h"
 #include "protocol/descriptorPassing.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-int openDescriptors()
-{
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    while (readdir(fds))
-        ++count;
-    closedir(fds);
-    return count;
-}
 
 TEST(descriptorPassing, wantedDescriptorsAreCloseOnExecAndTheRestClosedAndCounted)
 {
@@ -36,7 +26,7 @@ TEST(descriptorPassing, wantedDescriptorsAreCloseOnExecAndTheRestClosedAndCounte
         const int fds[8] = {pipeEnds[0], pipeEnds[0], pipeEnds[0], pipeEnds[0],
                             pipeEnds[0], pipeEnds[0], pipeEnds[0], pipeEnds[0]};
         ASSERT_TRUE(sendWithDescriptors(ends[0], "x", 1, fds, sent));
-        const int before = openDescriptors();
+        const int before = openDescriptorCount();
         char byte = 0;
         int passed[1] = {-1};
         int unexpected = 0;
@@ -44,7 +34,7 @@ TEST(descriptorPassing, wantedDescriptorsAreCloseOnExecAndTheRestClosedAndCounte
         ASSERT_GE(passed[0], 0);
         EXPECT_EQ(fcntl(passed[0], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
         EXPECT_EQ(unexpected, sent - 1);
-        EXPECT_EQ(openDescriptors(), before + 1) << "an extra descriptor stayed open";
+        EXPECT_EQ(openDescriptorCount(), before + 1) << "an extra descriptor stayed open";
         for (const int fd : {passed[0], pipeEnds[0], pipeEnds[1], ends[0], ends[1]})
             close(fd);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -17,6 +18,26 @@ struct processState {
     pid_t parent = 0;
     char state = 0;
 };
+
+// The state and parent of one process; none once it is gone.
+std::optional<processState> stateOf(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* stat = std::fopen(path, "r");
+    if (!stat)
+        return std::nullopt;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    const char* close = read ? std::strrchr(line, ')') : nullptr; // the name may hold ')'
+    processState process;
+    long parent = 0;
+    if (!close || std::sscanf(close + 1, " %c %ld", &process.state, &parent) != 2)
+        return std::nullopt;
+    process.parent = pid_t(parent);
+    return process;
+}
 
 std::map<pid_t, processState> processTable()
 {
@@ -29,21 +50,8 @@ std::map<pid_t, processState> processTable()
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        FILE* stat = std::fopen(path, "r");
-        if (!stat)
-            continue;
-        char line[1024] = {};
-        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-        std::fclose(stat);
-        const char* close = read ? std::strrchr(line, ')') : nullptr; // the name may hold ')'
-        processState process;
-        long parent = 0;
-        if (close && std::sscanf(close + 1, " %c %ld", &process.state, &parent) == 2) {
-            process.parent = pid_t(parent);
-            table[pid_t(pid)] = process;
-        }
+        if (const std::optional<processState> process = stateOf(pid_t(pid)))
+            table[pid_t(pid)] = *process;
     }
     closedir(proc);
     return table;
@@ -73,9 +81,8 @@ std::string resolved(const std::string& path)
 
 bool isRunning(pid_t process)
 {
-    const std::map<pid_t, processState> table = processTable();
-    const auto found = table.find(process);
-    return found != table.end() && found->second.state != 'Z';
+    const std::optional<processState> state = stateOf(process);
+    return state && state->state != 'Z';
 }
 
 } // namespace
@@ -131,4 +138,16 @@ void endProcessTree(pid_t process, int graceMs)
         if (isRunning(pid))
             kill(pid, SIGKILL);
     }
+}
+
+int openDescriptorCount()
+{
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    while (readdir(fds))
+        ++count;
+    closedir(fds);
+    return count;
 }

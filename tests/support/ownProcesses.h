@@ -20,6 +20,10 @@ std::vector<pid_t> ownDescendants();
 // Those of them that run `program` (compared after resolving links).
 std::vector<pid_t> ownDescendantsRunning(const std::string& program);
 
+// How many descriptors this process holds open now (the one reading
+// /proc/self/fd and the dot entries included, so compare counts only).
+int openDescriptorCount();
+
 // Ends the process and everything below it: SIGTERM, then SIGKILL to what is
 // still there after `graceMs`. Reaping is left to their parents (the toolkit
 // watches the children it started).
